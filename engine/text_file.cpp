@@ -1,0 +1,161 @@
+#include "engine/text_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace engine {
+
+using platform::InOutError;
+namespace codes = platform::codes;
+
+namespace {
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+}  // namespace
+
+TextFile::TextFile(std::size_t bufferSize) : bufferSize_(std::max<std::size_t>(bufferSize, 1)) {}
+
+void TextFile::Bind(std::string name) {
+  CloseQuietly();
+  name_ = std::move(name);
+}
+
+void TextFile::Open(platform::Access access) {
+  if (IsOpen()) CloseText();
+  pos_ = len_ = 0;
+  atEnd_ = false;
+  writeBuffer_.clear();
+  file_.Open(name_, access);
+  mode_ = access == platform::Access::Read ? Mode::Reading : Mode::Writing;
+  if (mode_ == Mode::Reading && readBuffer_.size() != bufferSize_) {
+    readBuffer_.assign(bufferSize_, 0);
+  }
+}
+
+void TextFile::OpenForRead() { Open(platform::Access::Read); }
+void TextFile::CreateFresh() { Open(platform::Access::CreateFresh); }
+void TextFile::OpenForAppend() { Open(platform::Access::Append); }
+
+void TextFile::RequireReading() const {
+  if (mode_ != Mode::Reading) throw InOutError(codes::kNotOpenForInput);
+}
+
+void TextFile::RequireWriting() const {
+  if (mode_ == Mode::Closed) throw InOutError(codes::kFileNotOpen);
+  if (mode_ == Mode::Reading) throw InOutError(codes::kNotOpenForOutput);
+}
+
+bool TextFile::Fill() {
+  if (atEnd_) return false;
+  if (pos_ == len_) {
+    pos_ = 0;
+    len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
+    if (len_ == 0) {
+      atEnd_ = true;
+      return false;
+    }
+  }
+  if (readBuffer_[pos_] == kEndOfFileByte) {
+    atEnd_ = true;
+    return false;
+  }
+  return true;
+}
+
+void TextFile::TakeLine(std::string& line) {
+  RequireReading();
+  line.clear();
+  while (Fill()) {
+    const char* begin = readBuffer_.data() + pos_;
+    const char* end = readBuffer_.data() + len_;
+    const char* stop = std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
+    line.append(begin, stop);
+    pos_ += static_cast<std::size_t>(stop - begin);
+    if (stop != end) return;  // at a CR, or at a 0x1A that Fill will see
+  }
+}
+
+void TextFile::SkipToNextLine() {
+  RequireReading();
+  while (Fill()) {
+    const char* begin = readBuffer_.data() + pos_;
+    const char* end = readBuffer_.data() + len_;
+    const char* stop = std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
+    pos_ += static_cast<std::size_t>(stop - begin);
+    if (stop == end) continue;
+    if (*stop == kEndOfFileByte) return;
+    ++pos_;  // the CR
+    if (Fill() && readBuffer_[pos_] == kLF) ++pos_;
+    return;
+  }
+}
+
+void TextFile::NextLine(std::string& line) {
+  TakeLine(line);
+  SkipToNextLine();
+}
+
+char TextFile::TakeByte() {
+  RequireReading();
+  if (!Fill()) return kEndOfFileByte;
+  return readBuffer_[pos_++];
+}
+
+bool TextFile::AtFileEnd() {
+  RequireReading();
+  return !Fill();
+}
+
+void TextFile::PutText(std::string_view text) {
+  RequireWriting();
+  if (writeBuffer_.size() + text.size() <= bufferSize_) {
+    writeBuffer_.append(text);
+    return;
+  }
+  Flush();
+  if (text.size() >= bufferSize_) {
+    file_.Write(text.data(), text.size());
+  } else {
+    writeBuffer_.append(text);
+  }
+}
+
+void TextFile::PutLine(std::string_view text) {
+  PutText(text);
+  PutText("\r\n");
+}
+
+void TextFile::Flush() {
+  if (writeBuffer_.empty()) return;
+  // Emptied whatever the outcome: bytes that failed to go out are not offered again.
+  struct Emptied {
+    std::string& bytes;
+    ~Emptied() { bytes.clear(); }
+  } emptied{writeBuffer_};
+  file_.Write(writeBuffer_.data(), writeBuffer_.size());
+}
+
+void TextFile::CloseText() {
+  if (mode_ == Mode::Closed) throw InOutError(codes::kFileNotOpen);
+  Mode mode = mode_;
+  mode_ = Mode::Closed;
+  if (mode == Mode::Writing) {
+    try {
+      Flush();
+    } catch (...) {
+      file_.CloseQuietly();
+      throw;
+    }
+  }
+  file_.Close();
+}
+
+void TextFile::CloseQuietly() noexcept {
+  mode_ = Mode::Closed;
+  writeBuffer_.clear();
+  file_.CloseQuietly();
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+// Text line files: the one line model that every file of the program follows.
+//
+// Reading: a line ends at CR, or CR LF (a lone LF is an ordinary byte of the line); the
+// last line may end without a break. The file ends where no bytes remain or at the first
+// 0x1A byte: neither it nor anything after it is ever read. Reading at the end is not an
+// error: it yields empty lines and 0x1A. Lines have no length limit.
+// Writing: PutLine ends each line with CR LF; nothing is translated. Written bytes are
+// held and handed to the file when the buffer fills and at CloseText, where a failure to
+// hand them over surfaces.
+//
+// Every failure is raised as platform::InOutError. Using a handle in a state that does
+// not allow the operation: closing or writing a closed handle 103, reading a handle not
+// open for reading 104, writing a handle open for reading 105.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace engine {
+
+inline constexpr char kEndOfFileByte = '\x1A';
+
+class TextFile {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+
+  // bufferSize: bytes read from the file at a time, and bytes held for writing before
+  // they are handed over. Tests use small sizes to make lines straddle refills.
+  explicit TextFile(std::size_t bufferSize = kDefaultBufferSize);
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  // A file still open is closed quietly; bytes still held are dropped.
+  ~TextFile() = default;
+
+  // Gives the handle a file name; opens nothing and never fails. A file still open
+  // under the old name is closed quietly, so that it cannot stay locked.
+  void Bind(std::string name);
+  const std::string& Name() const noexcept { return name_; }
+
+  // Each open first closes an open handle as CloseText does (so OpenForRead starts again
+  // at the first byte). A failed open leaves the handle closed.
+  void OpenForRead();
+  void CreateFresh();    // creates the file, or truncates it, for writing
+  void OpenForAppend();  // an existing file, for writing at its end
+
+  // The bytes up to, not including, the next CR, 0x1A or end; the break is not consumed.
+  void TakeLine(std::string& line);
+  // Consumes up to and including the next CR and one LF right after it; stops at the end.
+  void SkipToNextLine();
+  // TakeLine followed by SkipToNextLine.
+  void NextLine(std::string& line);
+  // The next byte, consumed; at a break the CR alone; at the end 0x1A, consuming nothing.
+  char TakeByte();
+  // True when no bytes remain or the next byte is 0x1A; consumes nothing.
+  bool AtFileEnd();
+
+  void PutText(std::string_view text);
+  void PutLine(std::string_view text);  // text, then CR LF
+
+  // Hands over held bytes and closes; the file is released even when that fails.
+  void CloseText();
+  // Closes without handing anything over, ignoring failures. Never throws.
+  void CloseQuietly() noexcept;
+
+  bool IsOpen() const noexcept { return mode_ != Mode::Closed; }
+
+ private:
+  enum class Mode { Closed, Reading, Writing };
+
+  void Open(platform::Access access);
+  void RequireReading() const;
+  void RequireWriting() const;
+  // Makes a byte available at pos_ unless the file is at its end; returns false at end.
+  bool Fill();
+  void Flush();
+
+  std::string name_;
+  Mode mode_ = Mode::Closed;
+  platform::OsFile file_;
+  std::size_t bufferSize_;
+  std::vector<char> readBuffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool atEnd_ = false;  // the file returned no more bytes, or a 0x1A was reached
+  std::string writeBuffer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// The errors that stop a user action. Every failure in the program is raised as one of
+// these and caught in one place, the application's default handler, which shows the
+// message in the error box. Messages are byte strings (UTF-8 in this program's texts).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Base of every error the program raises on purpose; what() is the message as the
+// program words it, before the error box's period rule.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failed file operation. Code is the system's failure code (2 file not found,
+// 3 invalid filename, 32 sharing violation, 103 file not open, ...); the message
+// comes from the code through MessageForCode.
+class InOutError : public Error {
+ public:
+  explicit InOutError(int code);
+  int Code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+// A text that is not a valid number.
+class ConvertError : public Error {
+ public:
+  using Error::Error;
+};
+
+// The failure codes this program gives names to.
+namespace codes {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kReadOnlyFileSystem = 19;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kDiskFull = 112;
+inline constexpr int kReadBeyondEnd = 100;
+inline constexpr int kDiskFullOnWrite = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kNotOpenForInput = 104;
+inline constexpr int kNotOpenForOutput = 105;
+inline constexpr int kInvalidNumericInput = 106;
+}  // namespace codes
+
+// The message for a failure code: "File not found" for 2, ..., "I/O error N" for codes
+// without a name of their own.
+std::string MessageForCode(int code);
+
+// The text the error box shows for a message: the message with "." appended when it is
+// not empty and its last byte sorts after "." ("File not found" -> "File not found.",
+// while a message ending in "!" or ")" stays as it is).
+std::string BoxText(std::string_view message);
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "settings/settings_file.h"
+
+namespace settings {
+namespace {
+
+// The settings window's own handle, used by the writer and the window's reader.
+engine::TextFile SetupFile;
+
+// Closes the handle quietly when a failure leaves it open, so the next save or run can
+// open the file again.
+struct ClosedOnFailure {
+  engine::TextFile& file;
+  ~ClosedOnFailure() { file.CloseQuietly(); }
+};
+
+// Number of bytes of the UTF-8 sequence that lead starts; 1 for anything else.
+int SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::string SettingsPath(const std::string& startDir) { return startDir + "/" + "setup.ini"; }
+
+void WriteSettings(const std::string& startDir, const std::string& templatesName,
+                   const std::string& endText) {
+  ClosedOnFailure guard{SetupFile};
+  SetupFile.Bind(SettingsPath(startDir));
+  SetupFile.CreateFresh();
+  SetupFile.PutLine(templatesName);
+  SetupFile.PutText(endText);
+  SetupFile.CloseText();
+}
+
+WindowSettings ReadWindowSettings(const std::string& startDir) {
+  ClosedOnFailure guard{SetupFile};
+  WindowSettings result;
+  SetupFile.Bind(SettingsPath(startDir));
+  SetupFile.OpenForRead();
+  SetupFile.NextLine(result.templatesName);
+  SetupFile.TakeLine(result.endText);
+  SetupFile.CloseText();
+  return result;
+}
+
+void ReadRunSettings(engine::TextFile& settingsFile, const std::string& startDir,
+                     std::string& templatesName, std::string& endChar) {
+  ClosedOnFailure guard{settingsFile};
+  settingsFile.Bind(SettingsPath(startDir));
+  settingsFile.OpenForRead();
+  settingsFile.NextLine(templatesName);
+  endChar.assign(1, settingsFile.TakeByte());
+  int length = SequenceLength(static_cast<unsigned char>(endChar[0]));
+  for (int k = 1; k < length; ++k) {
+    unsigned char next = static_cast<unsigned char>(settingsFile.TakeByte());
+    if ((next & 0xC0) != 0x80) {
+      endChar.resize(1);
+      break;
+    }
+    endChar += static_cast<char>(next);
+  }
+  settingsFile.CloseText();
+}
+
+}  // namespace settings
