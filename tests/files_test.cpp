@@ -1,1 +1,183 @@
+// The file layer: failure codes and their messages, the error box's period rule, and the
+// sharing rules kept by the process's own table of open files.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/text_file.h"
+#include "platform/errors.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using engine::TextFile;
+using platform::Access;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+TEST(FailureMessages, EachCodeHasItsText) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {
+      {2, "File not found"},          {3, "Invalid filename"},
+      {4, "Too many open files"},     {5, "File access denied"},
+      {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"}, {6, "I/O error 6"},
+      {19, "I/O error 19"},           {32, "I/O error 32"},
+      {103, "I/O error 103"},         {104, "I/O error 104"},
+      {105, "I/O error 105"},         {112, "I/O error 112"},
+      {1005, "I/O error 1005"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::MessageForCode(c.code), c.message) << "code " << c.code;
+    EXPECT_EQ(std::string(platform::InOutError(c.code).what()), c.message) << "code " << c.code;
+  }
+}
+
+TEST(FailureMessages, BoxAddsAPeriodOnlyAfterBytesThatSortAfterIt) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"File not found", "File not found."},
+      {"I/O error 32", "I/O error 32."},
+      {"Line number 9 is out of range (1 to 3)", "Line number 9 is out of range (1 to 3)"},
+      {"Stop!", "Stop!"},
+      {"'' is not a valid integer value", "'' is not a valid integer value."},
+      {"ends in a period.", "ends in a period."},
+      {"ends in a dash -", "ends in a dash -"},
+      {"ends in a slash /", "ends in a slash /."},
+      {"Ошибка", "Ошибка."},  // the last byte is above 0x7F
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::BoxText(c.message), c.shown) << "message \"" << c.message << "\"";
+  }
+}
+
+// Opens name with access through a text file and returns the failure code, 0 for none.
+int OpenCode(const std::string& name, Access access) {
+  TextFile file;
+  file.Bind(name);
+  try {
+    if (access == Access::Read) file.OpenForRead();
+    if (access == Access::CreateFresh) file.CreateFresh();
+    if (access == Access::Append) file.OpenForAppend();
+    file.CloseText();
+    return 0;
+  } catch (const platform::InOutError& error) {
+    EXPECT_FALSE(file.IsOpen()) << name << ": a failed open leaves the handle closed";
+    return error.Code();
+  }
+}
+
+TEST(FileOpen, FailuresGiveTheSystemsCodes) {
+  TempDir dir;
+  WriteBytes(dir.File("file"), "x");
+  std::filesystem::create_directory(dir.File("folder"));
+  const std::string longName = dir.File(std::string(300, 'n'));
+  const struct {
+    const char* name;
+    std::string path;
+    Access access;
+    int code;
+  } cases[] = {
+      {"read a missing file", dir.File("missing"), Access::Read, 2},
+      {"append to a missing file", dir.File("missing"), Access::Append, 2},
+      {"read in a missing folder", dir.File("nofolder/x"), Access::Read, 3},
+      {"create in a missing folder", dir.File("nofolder/x"), Access::CreateFresh, 3},
+      {"a file used as a folder", dir.File("file/x"), Access::Read, 3},
+      {"a name too long", longName, Access::CreateFresh, 3},
+      {"a zero byte in the name", dir.File("fi") + std::string(1, '\0') + "le", Access::Read, 3},
+      {"read a folder", dir.File("folder"), Access::Read, 5},
+      {"create over a folder", dir.File("folder"), Access::CreateFresh, 5},
+      {"append to a folder", dir.File("folder"), Access::Append, 5},
+      {"read an existing file", dir.File("file"), Access::Read, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenCode(c.path, c.access), c.code) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("file")), "x");
+  EXPECT_FALSE(testing_support::Exists(dir.File("fi"))) << "a name is never cut at a zero byte";
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+TEST(FileOpen, RelativeNamesResolveAgainstTheCurrentDirectoryAtTheOpen) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteBytes(dir.File("sub/rel"), "here");
+  testing_support::CurrentDir inside(dir.File("sub"));
+  EXPECT_EQ(OpenCode("rel", Access::Read), 0);
+  EXPECT_EQ(OpenCode("./rel", Access::Read), 0);
+  EXPECT_EQ(OpenCode("../sub/rel", Access::Read), 0);
+}
+
+TEST(FileWrite, FullDeviceFailsWithItsCodeWhenTheBytesAreHandedOver) {
+  if (!testing_support::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TextFile file;
+  file.Bind("/dev/full");
+  file.OpenForAppend();
+  file.PutLine("does not fit");
+  try {
+    file.CloseText();
+    ADD_FAILURE() << "writing to a full device succeeded";
+  } catch (const platform::InOutError& error) {
+    EXPECT_EQ(error.Code(), 112);
+  }
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// The first open is held while the second is tried; the second name may be another name
+// of the same file.
+TEST(FileSharing, SecondOpensFollowTheSharingRules) {
+  TempDir dir;
+  const std::string original = "line one\r\nline two\r\n";
+  const std::string file = dir.File("page.html");
+  WriteBytes(file, original);
+  ASSERT_EQ(::link(file.c_str(), dir.File("hard.html").c_str()), 0);
+  std::filesystem::create_symlink(file, dir.File("soft.html"));
+
+  const struct {
+    const char* name;
+    Access first;
+    std::string second;
+    Access then;
+    int code;
+  } cases[] = {
+      {"read while read", Access::Read, file, Access::Read, 0},
+      {"create while read", Access::Read, file, Access::CreateFresh, 32},
+      {"append while read", Access::Read, file, Access::Append, 32},
+      {"read while written", Access::Append, file, Access::Read, 32},
+      {"append while written", Access::Append, file, Access::Append, 32},
+      {"create while written", Access::CreateFresh, file, Access::CreateFresh, 32},
+      {"create a hard link of a file read", Access::Read, dir.File("hard.html"),
+       Access::CreateFresh, 32},
+      {"create a symbolic link of a file read", Access::Read, dir.File("soft.html"),
+       Access::CreateFresh, 32},
+      {"create the same file by another path", Access::Read, dir.Path() + "/./page.html",
+       Access::CreateFresh, 32},
+      {"read a link of a file written", Access::Append, dir.File("soft.html"), Access::Read, 32},
+  };
+  for (const auto& c : cases) {
+    platform::OsFile held;
+    held.Open(file, c.first);
+    EXPECT_EQ(OpenCode(c.second, c.then), c.code) << c.name;
+    held.Close();
+    const bool truncated =
+        c.first == Access::CreateFresh || (c.code == 0 && c.then == Access::CreateFresh);
+    EXPECT_EQ(ReadBytes(file), truncated ? "" : original)
+        << c.name << ": a refused open changes no byte";
+    WriteBytes(file, original);
+    EXPECT_EQ(OpenCode(c.second, c.then), 0) << c.name << ": open again after the close";
+    WriteBytes(file, original);
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+}  // namespace

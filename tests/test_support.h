@@ -1,0 +1,44 @@
+// Small helpers for tests that work on real files: a fresh folder per test and
+// byte-exact reading and writing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// A new empty folder under the system's temporary folder, removed with everything in it
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + name.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Changes the current directory for the lifetime of the object.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::string& path);
+  ~CurrentDir();
+
+ private:
+  std::filesystem::path previous_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+
+// Shows control bytes so that a failed comparison says which bytes differ.
+std::string Visible(const std::string& bytes);
+
+}  // namespace testing_support
