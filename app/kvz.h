@@ -1,0 +1,52 @@
+// Module kvz: the main window, Form1 of class TForm1. It takes the three inputs of a
+// replication run (the source file, the line number and the base output name), starts
+// the run, chooses the source file, opens the settings window and ends the program.
+#pragma once
+
+#include "platform/ui/form.h"
+#include "settings/setup.h"
+
+class QAction;
+class QMenu;
+
+class TForm1 : public platform::ui::Form {
+  Q_OBJECT
+
+ public:
+  TForm1();
+
+  platform::ui::Bevel* Bevel1;
+  platform::ui::Label* Label1;
+  platform::ui::Edit* Edit1;
+  platform::ui::Button* Button2;
+  platform::ui::Label* Label2;
+  platform::ui::Edit* Edit2;
+  platform::ui::Label* Label3;
+  platform::ui::Edit* Edit3;
+  platform::ui::Button* Button1;
+  platform::ui::Label* Label5;
+  platform::ui::Label* Label4;
+  platform::ui::Label* Label6;
+  platform::ui::Label* Label7;
+  platform::ui::OpenDialog* OpenDialog1;
+  QMenu* N1;
+  QAction* N2;
+  QAction* N3;
+  QAction* N4;
+
+  // Records StartDir: the current directory, with one trailing "/" removed.
+  Q_INVOKABLE void FormCreate();
+  // "Размножить": the replication run with the three fields and StartDir.
+  Q_INVOKABLE void Button1Click();
+  // "Обзор...": chooses the source file into Edit1.
+  Q_INVOKABLE void Button2Click();
+  // "&Настройка": shows the settings window if it is hidden; a shown one stays where it is.
+  Q_INVOKABLE void N2Click();
+  // "&Выход": closes the main window, which ends the program.
+  Q_INVOKABLE void N4Click();
+};
+
+extern TForm1* Form1;
+
+// The maker's contact address shown in the banner.
+inline constexpr const char* kMakerMail = "rorode@zuda.test";

@@ -1,0 +1,98 @@
+// The application object: the title, the forms and the main-window rule, the event loop,
+// and the default error handler that shows every error as the error box.
+//
+// Errors. A handler that fails raises an error and is abandoned at that point; nothing in
+// the forms catches it. Qt does not let an exception cross its event loop (one escaping a
+// slot ends the process), so every handler is bound through Call, which catches the error
+// and hands it to ShowError: a critical message box with the error's message (with the
+// period rule of platform::BoxText), the application title as its caption and one OK
+// button, modal to the whole application; once it is dismissed, the window that was
+// active before is active again and the event loop goes on.
+//
+// Main window. The first form created is the main form; closing it ends the event loop,
+// whatever other windows are shown. Other forms are only hidden when closed.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QApplication;
+class QTranslator;
+
+namespace platform::ui {
+
+class Form;
+
+class Application {
+ public:
+  // Initialises the application: the Qt application object (or the one that exists
+  // already, as in tests), the version, the window class and Qt's own Russian texts.
+  Application(int& argc, char** argv);
+  // Frees the forms, newest first, and clears the pointers CreateForm filled.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The application object that exists; there is one at a time.
+  static Application& Instance();
+
+  // The title: the caption of every error box.
+  void SetTitle(const std::string& title);
+  const std::string& Title() const { return title_; }
+
+  // Creates a form of class T into reference: builds its controls, makes it the main
+  // form if it is the first, runs its FormCreate (an error there shows the error box),
+  // and shows it if the form is visible from its creation. The form lives until the
+  // application object ends.
+  template <class T>
+  void CreateForm(T*& reference) {
+    auto* form = new T();
+    reference = form;
+    AdoptForm(form, [&reference] { reference = nullptr; });
+  }
+
+  Form* MainForm() const { return mainForm_; }
+
+  // Runs the event loop until the main form closes; returns the loop's exit code.
+  int Run();
+
+  // Ends the event loop: what closing the main form does.
+  void Terminate();
+
+  // Runs handler; an error it raises is shown as the error box, and Call returns.
+  template <class Handler>
+  void Call(Handler&& handler) noexcept {
+    try {
+      std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+      ShowError(error.what());
+    }
+  }
+
+  // The error box for a message (before the period rule).
+  void ShowError(const std::string& message) noexcept;
+
+ private:
+  void AdoptForm(Form* form, std::function<void()> clearReference);
+
+  std::unique_ptr<QApplication> ownApplication_;
+  std::unique_ptr<QTranslator> translator_;
+  std::string title_;
+  Form* mainForm_ = nullptr;
+  std::vector<std::pair<Form*, std::function<void()>>> forms_;
+};
+
+// Shows the wait cursor over every window of the application while it exists.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,138 @@
+#include "platform/ui/open_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/text.h"
+
+namespace platform::ui {
+
+namespace {
+
+bool MatchesWildcard(const QString& pattern, const QString& fileName) {
+  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return expression.match(fileName).hasMatch();
+}
+
+struct FilterEntry {
+  QString description;
+  QStringList patterns;
+};
+
+// "description|patterns|description|patterns"; a description without its patterns
+// matches every file.
+std::vector<FilterEntry> ParseFilter(const QString& filter) {
+  std::vector<FilterEntry> entries;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    FilterEntry entry;
+    entry.description = parts.at(i);
+    const QString patterns = i + 1 < parts.size() ? parts.at(i + 1) : QStringLiteral("*.*");
+    entry.patterns = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// Shows the files that match the selected entry's patterns, and every folder. It does
+// the filtering that Qt's model would do case-sensitively and without the "*.*" rule.
+class PatternFilterModel : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  void SetPatterns(const QStringList& patterns) {
+    patterns_ = patterns;
+    invalidateFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+    const QModelIndex index = files->index(row, 0, parent);
+    if (files->isDir(index)) return true;
+    const QString name = files->fileName(index);
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [&name](const QString& pattern) { return MatchesPattern(pattern, name); });
+  }
+
+ private:
+  QStringList patterns_;
+};
+
+}  // namespace
+
+bool MatchesPattern(const QString& pattern, const QString& fileName) {
+  const QString trimmed = pattern.trimmed();
+  if (trimmed.isEmpty()) return false;
+  if (MatchesWildcard(trimmed, fileName)) return true;
+  // "*.*", like "name.*", also matches a name that has no extension at all.
+  if (trimmed.endsWith(QLatin1String(".*")) && !fileName.contains(QLatin1Char('.'))) {
+    return MatchesWildcard(trimmed.chopped(2), fileName);
+  }
+  return false;
+}
+
+OpenDialog::OpenDialog(QObject* parent) : QObject(parent) {}
+
+std::string OpenDialog::FileName() const { return ToBytes(fileName_); }
+
+bool OpenDialog::Execute() {
+  // No parent: the dialog would take over the form's font and colours.
+  QFileDialog dialog(nullptr, ToText(title_));
+  dialog.setObjectName(objectName());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setWindowModality(Qt::ApplicationModal);
+
+  auto* filterModel = new PatternFilterModel(&dialog);
+  dialog.setProxyModel(filterModel);
+  auto* files = static_cast<QFileSystemModel*>(filterModel->sourceModel());
+
+  const std::vector<FilterEntry> entries = ParseFilter(ToText(filter_));
+  QStringList descriptions;
+  for (const FilterEntry& entry : entries) descriptions.append(entry.description);
+  const auto useEntry = [&](qsizetype index) {
+    if (index < 0 || index >= qsizetype(entries.size())) return;
+    // Qt has just set its own, case-sensitive filter from the description: undo it.
+    files->setNameFilters({});
+    filterModel->SetPatterns(entries[std::size_t(index)].patterns);
+  };
+  if (!entries.empty()) {
+    dialog.setNameFilters(descriptions);
+    const qsizetype selected = std::clamp<qsizetype>(filterIndex_ - 1, 0, descriptions.size() - 1);
+    dialog.selectNameFilter(descriptions.at(selected));
+    useEntry(selected);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, [&](const QString& description) {
+      useEntry(descriptions.indexOf(description));
+    });
+  }
+
+  if (!fileName_.isEmpty()) {
+    dialog.setDirectory(QFileInfo(fileName_).absolutePath());
+    dialog.selectFile(fileName_);
+  }
+  if (options_.testFlag(OpenOption::EnableSizing)) {
+    dialog.setSizeGripEnabled(true);
+  } else {
+    dialog.setSizeGripEnabled(false);
+    dialog.setFixedSize(dialog.sizeHint());
+  }
+
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  fileName_ = chosen.first();
+  QDir::setCurrent(QFileInfo(fileName_).absolutePath());
+  return true;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,77 @@
+#include "gui_support.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace gui_test {
+
+TempStartDir::TempStartDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+
+TempStartDir::~TempStartDir() { QDir::setCurrent(previous_); }
+
+std::string TempStartDir::Path() const {
+  return std::filesystem::canonical(dir_.path().toStdString()).native();
+}
+
+std::string TempStartDir::File(const std::string& name) const { return Path() + "/" + name; }
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+std::string CurrentDir() { return std::filesystem::current_path().native(); }
+
+void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+
+void DismissNextBox(BoxSeen& seen) {
+  Later([&seen] {
+    auto* box = WaitForModal<QMessageBox>();
+    if (box == nullptr) return;
+    seen.shown = true;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttonCount = int(box->buttons().size());
+    seen.okButton = box->button(QMessageBox::Ok) != nullptr;
+    seen.modality = box->windowModality();
+    seen.modalWindow = QGuiApplication::modalWindow() == box->windowHandle();
+    if (seen.whileShown) seen.whileShown();
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+      box->reject();
+    }
+  });
+}
+
+void TypeInto(QWidget* edit, const QString& text) {
+  edit->setFocus();
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+    line->selectAll();
+    if (text.isEmpty()) QTest::keyClick(line, Qt::Key_Delete);
+  }
+  // Key events carry their text, so that Cyrillic letters type too (keyClicks sends
+  // Latin-1 only).
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+  }
+}
+
+}  // namespace gui_test

@@ -1,0 +1,75 @@
+// Helpers of the GUI tests: a fresh start-up directory per test, byte-exact files, and
+// the driving of modal windows (the error box and the open-file dialog run their own
+// event loop inside the handler that shows them, so the test's next step is queued
+// before the click that opens them).
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <string>
+
+namespace gui_test {
+
+// A fresh temporary folder that is the current directory while the object lives.
+class TempStartDir {
+ public:
+  TempStartDir();
+  ~TempStartDir();
+  // The folder's full name as bytes, without a trailing "/".
+  std::string Path() const;
+  // Path() + "/" + name.
+  std::string File(const std::string& name) const;
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+void WriteFile(const std::string& name, const std::string& bytes);
+// The file's bytes; "<missing>" when it does not exist.
+std::string ReadFile(const std::string& name);
+bool Exists(const std::string& name);
+// The process's current directory.
+std::string CurrentDir();
+
+// Runs step once the event loop, or the loop of a modal window, next runs.
+void Later(std::function<void()> step);
+
+// Waits (running events) until the active modal window is a T; nullptr after 5 s.
+template <class T>
+T* WaitForModal() {
+  T* found = nullptr;
+  const bool appeared = QTest::qWaitFor(
+      [&found] {
+        found = qobject_cast<T*>(QApplication::activeModalWidget());
+        return found != nullptr;
+      },
+      5000);
+  return appeared ? found : nullptr;
+}
+
+// What an error box showed, read before it was dismissed with its OK button.
+struct BoxSeen {
+  bool shown = false;
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttonCount = 0;
+  bool okButton = false;
+  Qt::WindowModality modality = Qt::NonModal;
+  bool modalWindow = false;  // the box is the application's modal window
+  std::function<void()> whileShown;
+};
+
+// Arranges for the next error box to be read into seen (and seen.whileShown run while it
+// is up) and dismissed by clicking OK.
+void DismissNextBox(BoxSeen& seen);
+
+// Types text into a widget that has the focus afterwards, replacing its content.
+void TypeInto(QWidget* edit, const QString& text);
+
+}  // namespace gui_test
