@@ -14,10 +14,14 @@ namespace {
 
 int KvzSetup(int& argc, char** argv) {
   platform::ui::Application application(argc, argv);
+  StartWindows(application);
+  return application.Run();
+}
+
+void StartWindows(platform::ui::Application& application) {
+  application.SetTitle("Tamblet ");
   // Every window carries the program's icon.
   QApplication::setWindowIcon(QIcon(QPixmap(tamblet_xpm)));
-  application.SetTitle("Tamblet ");
   application.CreateForm(Form1);
   application.CreateForm(Form2);
-  return application.Run();
 }

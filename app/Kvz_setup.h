@@ -2,9 +2,16 @@
 // loop until the main window closes.
 #pragma once
 
-// In order: initialises the application object, sets its title "Tamblet ", creates the
-// main window (shown as soon as its FormCreate has recorded StartDir), creates the
-// settings window hidden (its FormCreate reads "setup.ini"; a failure shows the error box
-// over the main window and start-up goes on), and runs the event loop. Returns the
-// program's exit code.
+namespace platform::ui {
+class Application;
+}
+
+// The whole entry, in order: initialises the application object, then StartWindows,
+// then runs the event loop until the main window closes. Returns the exit code.
 int KvzSetup(int& argc, char** argv);
+
+// Steps 2 to 4 of the entry: sets the title "Tamblet " and the program's icon, creates
+// the main window (shown as soon as its FormCreate has recorded StartDir), and creates
+// the settings window hidden (its FormCreate reads "setup.ini"; a failure shows the
+// error box over the main window, and start-up goes on).
+void StartWindows(platform::ui::Application& application);

@@ -67,7 +67,12 @@ void Application::AdoptForm(Form* form, std::function<void()> clearReference) {
   form->ShowAtCreation();
 }
 
-int Application::Run() { return QApplication::exec(); }
+int Application::Run() {
+  running_ = true;
+  const int code = QApplication::exec();
+  running_ = false;
+  return code;
+}
 
 void Application::Terminate() { QCoreApplication::exit(0); }
 

@@ -59,6 +59,8 @@ class Application {
 
   // Runs the event loop until the main form closes; returns the loop's exit code.
   int Run();
+  // Whether Run is running the event loop (and not, say, an error box during start-up).
+  bool Running() const { return running_; }
 
   // Ends the event loop: what closing the main form does.
   void Terminate();
@@ -83,6 +85,7 @@ class Application {
   std::unique_ptr<QTranslator> translator_;
   std::string title_;
   Form* mainForm_ = nullptr;
+  bool running_ = false;
   std::vector<std::pair<Form*, std::function<void()>>> forms_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <limits>
 
@@ -30,6 +32,21 @@ Label::Label(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setWordWrap(false);
   setFocusPolicy(Qt::NoFocus);
+}
+
+void Label::SetText(const std::string& bytes) {
+  setText(ToText(bytes));
+  KeepInkInside();
+}
+
+void Label::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) KeepInkInside();
+}
+
+void Label::KeepInkInside() {
+  const int left = QFontMetrics(font()).tightBoundingRect(text()).left();
+  setIndent(left < 0 ? -left : 0);
 }
 
 Button::Button(QWidget* parent) : QPushButton(parent) {

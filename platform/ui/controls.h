@@ -31,12 +31,22 @@ class Edit : public QLineEdit {
   QString shown_;
 };
 
-// A label: plain text at the top left of its box, never a tab stop.
+// A label: plain text at the top left of its box, never a tab stop. Text whose first
+// glyph reaches left of the pen (the foot of an italic letter) is indented by that much,
+// so that no ink is cut off at the box's left edge.
 class Label : public QLabel {
   Q_OBJECT
 
  public:
   explicit Label(QWidget* parent);
+
+  void SetText(const std::string& bytes);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void KeepInkInside();
 };
 
 // A push button that is never a default button: Enter in an edit presses nothing.

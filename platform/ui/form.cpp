@@ -107,7 +107,7 @@ void Form::Bind(Sender* sender, Signal signal, const char* name) {
 
 Label* Form::AddLabel(const char* name, QRect bounds, const std::string& text) {
   auto* label = Place(new Label(client_), name, bounds);
-  label->setText(ToText(text));
+  label->SetText(text);
   return label;
 }
 

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/Kvz_setup.h"
+#include "platform/ui/application.h"
+
 namespace gui_test {
 
 TempStartDir::TempStartDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
@@ -39,6 +42,16 @@ std::string CurrentDir() { return std::filesystem::current_path().native(); }
 
 void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
 
+void InEventLoop(std::function<void()> step) {
+  QTimer::singleShot(5, qApp, [step = std::move(step)]() mutable {
+    if (platform::ui::Application::Instance().Running()) {
+      step();
+    } else {
+      InEventLoop(std::move(step));
+    }
+  });
+}
+
 void DismissNextBox(BoxSeen& seen) {
   Later([&seen] {
     auto* box = WaitForModal<QMessageBox>();
@@ -60,6 +73,18 @@ void DismissNextBox(BoxSeen& seen) {
   });
 }
 
+BoxWatcher::BoxWatcher() : timer_(new QTimer(qApp)) {
+  QObject::connect(timer_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    texts_ << box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  timer_->start(10);
+}
+
+BoxWatcher::~BoxWatcher() { delete timer_; }
+
 void TypeInto(QWidget* edit, const QString& text) {
   edit->setFocus();
   if (auto* line = qobject_cast<QLineEdit*>(edit)) {
@@ -72,6 +97,26 @@ void TypeInto(QWidget* edit, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c),
                         Qt::NoModifier);
   }
+}
+
+}  // namespace gui_test
+
+namespace gui_test {
+
+namespace {
+int argc = 1;
+char name[] = "tamblet";
+char* argv[] = {name, nullptr};
+}  // namespace
+
+Program::Program() : application_(std::make_unique<platform::ui::Application>(argc, argv)) {
+  StartWindows(*application_);
+}
+
+Program::~Program() = default;
+
+void WriteSettings(const std::string& templatesName, const std::string& endText) {
+  WriteFile("setup.ini", templatesName + "\r\n" + endText);
 }
 
 }  // namespace gui_test

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace gui_test {
@@ -38,6 +40,10 @@ std::string CurrentDir();
 
 // Runs step once the event loop, or the loop of a modal window, next runs.
 void Later(std::function<void()> step);
+
+// Runs step once the application's own event loop runs (Application::Run), not the loop
+// of a box shown during start-up.
+void InEventLoop(std::function<void()> step);
 
 // Waits (running events) until the active modal window is a T; nullptr after 5 s.
 template <class T>
@@ -69,7 +75,44 @@ struct BoxSeen {
 // is up) and dismissed by clicking OK.
 void DismissNextBox(BoxSeen& seen);
 
+// While it lives, records and dismisses every error box that comes up (for steps where
+// none should).
+class BoxWatcher {
+ public:
+  BoxWatcher();
+  ~BoxWatcher();
+  // Texts of the boxes seen so far.
+  QStringList Texts() const { return texts_; }
+
+ private:
+  QTimer* timer_;
+  QStringList texts_;
+};
+
 // Types text into a widget that has the focus afterwards, replacing its content.
 void TypeInto(QWidget* edit, const QString& text);
+
+}  // namespace gui_test
+
+namespace platform::ui {
+class Application;
+}
+
+namespace gui_test {
+
+// The program as the entry starts it, without its event loop: the application object
+// and both windows, created in the current directory. Tests drive the windows with
+// events; modal windows run their own loops.
+class Program {
+ public:
+  Program();
+  ~Program();
+
+ private:
+  std::unique_ptr<platform::ui::Application> application_;
+};
+
+// A start-up directory with "setup.ini" (templates name and end character).
+void WriteSettings(const std::string& templatesName, const std::string& endText);
 
 }  // namespace gui_test
