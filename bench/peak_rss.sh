@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# peak_rss.sh BUILD_DIR: peak resident memory of one replication run (BUILD_DIR/bench/replicate)
+# for growing numbers of pages and growing sources. A run holds one line at a time plus
+# fixed buffers, so the figure must stay flat with the pages and the number of source lines,
+# and follow only the longest line. Inputs and pages live in a temporary folder that is
+# removed at the end. Needs /usr/bin/time (Debian package "time").
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+replicate="$(cd "$1" && pwd)/bench/replicate"
+if [ ! -x "$replicate" ]; then
+  echo "$0: no $replicate; build first" >&2
+  exit 1
+fi
+if [ ! -x /usr/bin/time ]; then
+  echo "$0: needs /usr/bin/time (apt-get install time)" >&2
+  exit 1
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tamblet-rss-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# source LINES: LINES lines of 80 bytes, CR LF included.
+source_page() {
+  awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "<p>Source line %07d: %-50s</p>\r\n", i, "text" }'
+}
+
+# templates BLOCKS: BLOCKS blocks of 5 lines, each ended by a "#" line.
+templates() {
+  awk -v n="$1" 'BEGIN {
+    for (k = 1; k <= n; k++) {
+      for (j = 1; j <= 5; j++) printf "<a href=\"https://example.org/%d-%d.html\">back-link</a>\r\n", k, j
+      printf "#\r\n"
+    }
+  }'
+}
+
+source_page 1000 >"$work/lines1000.html"
+source_page 100000 >"$work/lines100000.html"
+{ head -c $((50 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\r\n'; } >"$work/line50mb.html"
+for blocks in 3 30 3000; do templates "$blocks" >"$work/templates$blocks.txt"; done
+
+# measure TITLE SOURCE LINE BLOCKS: one run, then its pages are checked and removed.
+measure() {
+  local title="$1" source="$2" line="$3" blocks="$4"
+  printf '%s\r\n#' "$work/templates$blocks.txt" >"$work/setup.ini"
+  mkdir "$work/out"
+  local kib
+  kib=$(/usr/bin/time -f '%M' "$replicate" "$work" "$source" "$line" "$work/out/page" 2>&1 >/dev/null)
+  local pages
+  pages=$(find "$work/out" -type f | wc -l)
+  rm -rf "$work/out"
+  if [ "$pages" -ne "$blocks" ]; then
+    echo "$title: $pages pages instead of $blocks: $kib" >&2
+    exit 1
+  fi
+  printf '%-36s %6d %12d %10d KiB\n' "$title" "$blocks" "$(stat -c %s "$source")" "$kib"
+}
+
+printf '%-36s %6s %12s %14s\n' "source" "pages" "source bytes" "peak RSS"
+# The floor: the program started and stopped at its usage message, no run.
+floor=$( (/usr/bin/time -f '%M' "$replicate" || true) 2>&1 >/dev/null | tail -n 1)
+printf '%-36s %6s %12s %10d KiB\n' "(none: the program alone)" "-" "-" "$floor"
+measure "1,000 lines of 80 bytes" "$work/lines1000.html" 500 30
+measure "1,000 lines of 80 bytes" "$work/lines1000.html" 500 3000
+measure "100,000 lines of 80 bytes" "$work/lines100000.html" 50000 3
+measure "one line of 50 MiB" "$work/line50mb.html" 1 3
