@@ -1,8 +1,11 @@
 #include "gui_support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWindow>
@@ -70,6 +73,38 @@ void DismissNextBox(BoxSeen& seen) {
     } else {
       box->reject();
     }
+  });
+}
+
+void AnswerNextDialog(DialogSeen& seen, const QString& name) {
+  Later([&seen, name] {
+    auto* dialog = WaitForModal<QFileDialog>();
+    if (dialog == nullptr) return;
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    seen.shown = true;
+    seen.title = dialog->windowTitle();
+    seen.filters = dialog->nameFilters();
+    seen.selectedFilter = dialog->selectedNameFilter();
+    seen.nameBox = nameBox->text();
+    seen.folder = dialog->directory().absolutePath();
+    seen.modality = dialog->windowModality();
+    seen.resizable = dialog->isSizeGripEnabled();
+    if (seen.whileShown) seen.whileShown();
+    if (name.isEmpty()) {
+      QTest::keyClick(nameBox, Qt::Key_Escape);
+    } else {
+      // As a user does: in the active dialog, the name typed into the focused name box.
+      if (!QTest::qWaitForWindowActive(dialog)) {
+        dialog->reject();
+        return;
+      }
+      TypeInto(nameBox, name);
+      // The completion list that typing opens has the keyboard: Enter goes there.
+      QWidget* popup = nameBox->completer() != nullptr ? nameBox->completer()->popup() : nullptr;
+      QTest::keyClick(popup != nullptr && popup->isVisible() ? popup : nameBox, Qt::Key_Return);
+      if (dialog->isVisible()) QTest::keyClick(nameBox, Qt::Key_Return);
+    }
+    if (dialog->isVisible()) dialog->reject();  // not answered: end the test's wait
   });
 }
 

@@ -75,6 +75,24 @@ struct BoxSeen {
 // is up) and dismissed by clicking OK.
 void DismissNextBox(BoxSeen& seen);
 
+// What a file dialog showed when it came up.
+struct DialogSeen {
+  bool shown = false;
+  QString title;
+  QStringList filters;
+  QString selectedFilter;
+  QString nameBox;
+  QString folder;
+  Qt::WindowModality modality = Qt::NonModal;
+  bool resizable = false;
+  std::function<void()> whileShown;  // run before the dialog is answered
+};
+
+// Arranges for the next file dialog to be read into seen and then answered as a user
+// does: name typed into its name box and confirmed with Enter, or, when name is empty,
+// cancelled with Esc.
+void AnswerNextDialog(DialogSeen& seen, const QString& name);
+
 // While it lives, records and dismisses every error box that comes up (for steps where
 // none should).
 class BoxWatcher {

@@ -126,7 +126,7 @@ class StartupTest : public QObject {
       Form1->close();
     });
     QCOMPARE(RunEntry(), 0);
-    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(boxes.Texts().join(" | "), QString());
     QCOMPARE(shown, edits);
   }
 

@@ -1,0 +1,191 @@
+// The main window driven as a user would: a full run from its fields and button with
+// the pages checked byte for byte, failing runs and their box, the source-file dialog
+// with its remembered name and the move of the current directory, and keys that must
+// press nothing.
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "app/kvz.h"
+#include "gui_support.h"
+#include "settings/setup.h"
+
+using namespace gui_test;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const std::string kSource = "<html>\r\n<body>\r\n</body>\r\n</html>\r\n";
+const std::string kTemplates = "<a href=1>\r\n<a href=2>\r\n#\r\n<b>\r\n#\r\n";
+
+void FillFields(const QString& source, const QString& line, const QString& base) {
+  TypeInto(Form1->Edit1, source);
+  TypeInto(Form1->Edit2, line);
+  TypeInto(Form1->Edit3, base);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<TempStartDir>();
+    WriteFile("page.html", kSource);
+    WriteFile("links.kvz", kTemplates);
+    WriteSettings("links.kvz", "#");
+    program_ = std::make_unique<Program>();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+  }
+  void cleanup() {
+    program_.reset();
+    dir_.reset();
+  }
+
+  void fullRun() {
+    BoxWatcher boxes;
+    FillFields("page.html", "3", "стр");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QCOMPARE(boxes.Texts().join(" | "), QString());
+    QCOMPARE(ReadFile("стр1.html"),
+             std::string("<html>\r\n<body>\r\n<a href=1>\r\n<a href=2>\r\n</body>\r\n</html>\r\n"));
+    QCOMPARE(ReadFile("стр2.html"),
+             std::string("<html>\r\n<body>\r\n<b>\r\n</body>\r\n</html>\r\n"));
+    QVERIFY(!Exists("стр3.html"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void failingRun_data() {
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no settings file") << false << "page.html"
+                                      << "abc"
+                                      << "out"
+                                      << "File not found.";
+    QTest::newRow("bad line number") << true << "page.html"
+                                     << "3 "
+                                     << "out"
+                                     << "'3 ' is not a valid integer value.";
+    QTest::newRow("empty line number") << true << "page.html"
+                                       << ""
+                                       << "out"
+                                       << "'' is not a valid integer value.";
+    QTest::newRow("missing source") << true << "none.html"
+                                    << "1"
+                                    << "out"
+                                    << "File not found.";
+    QTest::newRow("line beyond the source") << true << "page.html"
+                                            << "9"
+                                            << "out"
+                                            << "Line number 9 is out of range (1 to 4)";
+    QTest::newRow("missing output folder") << true << "page.html"
+                                           << "1"
+                                           << "nowhere/out"
+                                           << "Invalid filename.";
+  }
+  // The box shows the error; afterwards the main window is active again with its fields.
+  void failingRun() {
+    QFETCH(bool, settings);
+    QFETCH(QString, source);
+    QFETCH(QString, line);
+    QFETCH(QString, base);
+    QFETCH(QString, text);
+    if (!settings) QVERIFY(QFile::remove(QStringLiteral("setup.ini")));
+    FillFields(source, line, base);
+    BoxSeen seen;
+    DismissNextBox(seen);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
+    QVERIFY(!Exists("out1.html"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    QCOMPARE(Form1->Edit1->text() + "|" + Form1->Edit2->text() + "|" + Form1->Edit3->text(),
+             source + "|" + line + "|" + base);
+  }
+
+  // "Обзор..." fills Edit1 with the confirmed full name and moves the current directory
+  // to its folder, so that a relative base name writes beside the chosen source; the
+  // next showing starts at that name; cancelling changes nothing.
+  void chooseSourceFile() {
+    const std::string startDir = CurrentDir();
+    QVERIFY(QDir().mkdir(QStringLiteral("site")));
+    const std::string chosen = startDir + "/site/page.html";
+    WriteFile(chosen, kSource);
+
+    DialogSeen first;
+    AnswerNextDialog(first, QString::fromStdString(chosen));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(first.shown);
+    QCOMPARE(first.title, QStringLiteral("Выбор исходного файла"));
+    QCOMPARE(first.filters, QStringList{"Все файлы(*.*)"});
+    QCOMPARE(first.selectedFilter, QStringLiteral("Все файлы(*.*)"));
+    QCOMPARE(first.nameBox, QString());
+    QCOMPARE(first.folder.toStdString(), startDir);
+    QCOMPARE(first.modality, Qt::ApplicationModal);
+    QVERIFY(first.resizable);
+    QCOMPARE(Form1->Edit1->Text(), chosen);
+    QCOMPARE(CurrentDir(), startDir + "/site");
+
+    // A run with a relative base name writes beside the chosen source; the settings
+    // still come from the start-up directory.
+    WriteFile(startDir + "/links.kvz", "<x>\r\n#\r\n");
+    WriteFile(startDir + "/setup.ini", "../links.kvz\r\n#");
+    FillFields(QString::fromStdString(chosen), "2", "out");
+    BoxWatcher boxes;
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QCOMPARE(boxes.Texts().join(" | "), QString());
+    QCOMPARE(ReadFile(startDir + "/site/out1.html"),
+             std::string("<html>\r\n<x>\r\n<body>\r\n</body>\r\n</html>\r\n"));
+    QCOMPARE(StartDir, startDir);
+
+    TypeInto(Form1->Edit1, "typed.html");
+    DialogSeen second;
+    AnswerNextDialog(second, QString());
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(second.shown);
+    QCOMPARE(second.nameBox, QStringLiteral("page.html"));
+    QCOMPARE(second.folder.toStdString(), startDir + "/site");
+    QCOMPARE(second.title, QStringLiteral("Выбор исходного файла"));
+    QCOMPARE(Form1->Edit1->Text(), std::string("typed.html"));
+
+    // The named file need not exist.
+    DialogSeen third;
+    AnswerNextDialog(third, QString::fromStdString(startDir + "/new.html"));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QCOMPARE(Form1->Edit1->Text(), startDir + "/new.html");
+    QCOMPARE(CurrentDir(), startDir);
+  }
+
+  // No button is a default or cancel button: Enter and Esc in the fields press nothing.
+  void enterAndEscapePressNothing() {
+    BoxWatcher boxes;
+    FillFields("page.html", "1", "out");
+    for (QWidget* edit : {Form1->Edit1, Form1->Edit2, Form1->Edit3}) {
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Enter);
+      QTest::keyClick(edit, Qt::Key_Escape);
+    }
+    QTest::qWait(20);
+    QVERIFY(!Exists("out1.html"));
+    QCOMPARE(boxes.Texts().join(" | "), QString());
+    QVERIFY(Form1->isVisible());
+  }
+
+ private:
+  std::unique_ptr<TempStartDir> dir_;
+  std::unique_ptr<Program> program_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
