@@ -1,6 +1,7 @@
 #include "platform/syscalls_posix.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +42,21 @@ int Open(const char* name, int flags, mode_t mode) {
 }
 
 int Fstat(int fd, struct stat* info) {
-  return Retrying<int>(Call::Fstat, [&] { return ::fstat(fd, info); });
+  // Only what the file layer uses: asking for the times as fstat does makes the next
+  // write to that file update its time stamps through the journal, which doubles the
+  // cost of appending a line.
+  struct statx extended {};
+  int result = Retrying<int>(Call::Fstat, [&] {
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &extended);
+  });
+  if (result == 0) {
+    *info = {};
+    info->st_dev = makedev(extended.stx_dev_major, extended.stx_dev_minor);
+    info->st_ino = extended.stx_ino;
+    info->st_mode = extended.stx_mode;
+    info->st_size = static_cast<off_t>(extended.stx_size);
+  }
+  return result;
 }
 
 int Stat(const char* name, struct stat* info) {

@@ -21,6 +21,7 @@ using FaultHook = std::function<int(Call)>;
 void SetFaultHook(FaultHook hook);
 
 int Open(const char* name, int flags, mode_t mode);
+// The file's device, inode, type and size (the other fields are zero).
 int Fstat(int fd, struct stat* info);
 int Stat(const char* name, struct stat* info);
 ssize_t Read(int fd, void* buffer, size_t size);
