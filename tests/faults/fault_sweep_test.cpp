@@ -238,47 +238,56 @@ TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceFailedInTurn) {
   auto runMissing = [](const RunFolder& folder) {
     engine::Replicate(folder / "missing.html", "2", folder / "page", folder.Path());
   };
-  std::size_t total = 0;
+  // An interrupted call is made again, so the run still meets the missing source.
+  struct Row {
+    Fault fault;
+    bool persistent;
+  };
+  std::vector<Row> rows;
   for (bool persistent : {false, true}) {
-    for (const Fault& fault : kFaults) {
-      RunFolder folder(false);
-      std::vector<Call> calls;
+    for (const Fault& fault : kFaults) rows.push_back({fault, persistent});
+  }
+  rows.push_back({{"EINTR", EINTR, "File not found."}, false});
+
+  std::size_t total = 0;
+  for (const auto& [fault, persistent] : rows) {
+    RunFolder folder(false);
+    std::vector<Call> calls;
+    {
+      FaultPlan counting;
+      EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.");
+      calls = counting.Calls();
+    }
+    // Calls after the look at the folder close the templates file on the way out: their
+    // failure is not reported over the missing source.
+    std::size_t failurePoint = 0;
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+      if (calls[k - 1] == Call::Stat) failurePoint = k;
+    }
+    ASSERT_NE(failurePoint, 0u) << "the run did not look at the source's folder";
+    total += calls.size();
+
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+      SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls.size()) + " (" +
+                   CallName(calls[k - 1]) + ") fails with " + fault.name + " " +
+                   ModeName(persistent));
+      std::size_t descriptors = OpenDescriptorCount();
+      std::string box;
       {
-        FaultPlan counting;
-        EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.");
-        calls = counting.Calls();
+        FaultPlan plan(k, fault.error, persistent);
+        box = BoxTextOf([&] { runMissing(folder); });
       }
-      // Calls after the look at the folder close the templates file on the way out: their
-      // failure is not reported over the missing source.
-      std::size_t failurePoint = 0;
-      for (std::size_t k = 1; k <= calls.size(); ++k) {
-        if (calls[k - 1] == Call::Stat) failurePoint = k;
-      }
-      ASSERT_NE(failurePoint, 0u) << "the run did not look at the source's folder";
-      total += calls.size();
+      EXPECT_EQ(box, k <= failurePoint ? fault.box : "File not found.");
+      EXPECT_EQ(platform::OpenFileCount(), 0u);
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      folder.ExpectInputsIntact();
+      EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
 
-      for (std::size_t k = 1; k <= calls.size(); ++k) {
-        SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls.size()) + " (" +
-                     CallName(calls[k - 1]) + ") fails with " + fault.name + " " +
-                     ModeName(persistent));
-        std::size_t descriptors = OpenDescriptorCount();
-        std::string box;
-        {
-          FaultPlan plan(k, fault.error, persistent);
-          box = BoxTextOf([&] { runMissing(folder); });
-        }
-        EXPECT_EQ(box, k <= failurePoint ? fault.box : "File not found.");
-        EXPECT_EQ(platform::OpenFileCount(), 0u);
-        EXPECT_EQ(OpenDescriptorCount(), descriptors);
-        folder.ExpectInputsIntact();
-        EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
-
-        EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.") << "the next run";
-        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
-        folder.ExpectFullSeries();
-        folder.ResetPages();
-        if (HasFailure()) return;
-      }
+      EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.") << "the next run";
+      EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
+      folder.ExpectFullSeries();
+      folder.ResetPages();
+      if (HasFailure()) return;
     }
   }
   std::printf("runs with a missing source: %zu failure points in all\n", total);
