@@ -35,3 +35,14 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN)
+
+# The fault sweep alone, and the fuzzer alone (FUZZ_SECONDS=600 runs it for ten minutes
+# instead of the usual minute; the inputs it finds are kept in the build folder).
+FUZZ_SECONDS ?=
+.PHONY: faults fuzz
+
+faults: build
+	ctest --test-dir $(BUILD) -L faults --output-on-failure
+
+fuzz: build
+	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD) -L fuzz --verbose
