@@ -287,6 +287,7 @@ class LayoutTest : public QObject {
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.0.0.0"));
     QWidget* client = window->findChild<QWidget*>(QStringLiteral("Edit1"))->parentWidget();
     QCOMPARE(client->palette().color(QPalette::Window), color);
     QVERIFY(client->autoFillBackground());

@@ -2,6 +2,7 @@
 // pattern matching and file list, and the error box of the application object.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QListView>
 #include <QPushButton>
@@ -123,12 +124,17 @@ class PlatformUiTest : public QObject {
     QStringList shownFirst;
     QStringList shownAfterPick;
     QStringList filters;
+    QString cancelText;
     QString selectedFilter;
     bool resizable = false;
     Later([&] {
       auto* fileDialog = WaitForModal<QFileDialog>();
       QVERIFY(fileDialog != nullptr);
       filters = fileDialog->nameFilters();
+      // Qt's own texts in the interface's language.
+      auto* buttons = fileDialog->findChild<QDialogButtonBox*>();
+      QVERIFY(buttons != nullptr && buttons->button(QDialogButtonBox::Cancel) != nullptr);
+      cancelText = buttons->button(QDialogButtonBox::Cancel)->text();
       selectedFilter = fileDialog->selectedNameFilter();
       resizable =
           fileDialog->isSizeGripEnabled() && fileDialog->minimumSize() != fileDialog->maximumSize();
@@ -156,6 +162,7 @@ class PlatformUiTest : public QObject {
 
     QCOMPARE(filters, QStringList({"Все файлы(*.*)", "Файлы шаблонов (*.kvz)"}));
     QCOMPARE(selectedFilter, QStringLiteral("Файлы шаблонов (*.kvz)"));
+    QCOMPARE(cancelText, QStringLiteral("Отмена"));
     QVERIFY(resizable);
     QCOMPARE(shownFirst, QStringList({"B.KVZ", "a.kvz", "folder"}));
     QCOMPARE(shownAfterPick, QStringList({"B.KVZ", "a.kvz", "c.txt", "folder", "noext"}));
