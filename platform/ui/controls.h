@@ -68,7 +68,6 @@ class Bevel : public QWidget {
   enum class Style { Raised, Lowered };
 
   Bevel(QWidget* parent, Style style);
-  Style BevelStyle() const { return style_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -43,9 +43,6 @@ class Form : public QMainWindow {
   // Whether CreateForm shows the window as soon as its FormCreate has returned.
   bool VisibleAtCreation() const { return visibleAtCreation_; }
 
-  // The outer bounds the form was designed with.
-  QRect DesignBounds() const { return bounds_; }
-
   // Called by Application::CreateForm, in this order.
   void BecomeMainForm();
   void RunFormCreate();
