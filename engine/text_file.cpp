@@ -50,7 +50,8 @@ void TextFile::RequireWriting() const {
 bool TextFile::Fill() {
   if (atEnd_) return false;
   if (pos_ == len_) {
-    pos_ = 0;
+    // Emptied before the read, so that a failed read leaves no old bytes to be read again.
+    pos_ = len_ = 0;
     len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
     if (len_ == 0) {
       atEnd_ = true;

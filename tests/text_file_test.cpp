@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/syscalls_posix.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -196,6 +198,27 @@ TEST(TextFileLongLine, FiftyMegabyteLineIsReadAndWrittenWhole) {
   EXPECT_EQ(read, "after");
   EXPECT_TRUE(in.AtFileEnd());
   in.CloseText();
+}
+
+// A read that fails consumes nothing: reading on goes on from the same byte, and never
+// offers the bytes of the previous buffer again.
+TEST(TextFileRead, AFailedReadLeavesNoOldBytesBehind) {
+  TempDir dir;
+  WriteBytes(dir.File("in"), "abcd");
+  TextFile file(2);
+  file.Bind(dir.File("in"));
+  file.OpenForRead();
+  EXPECT_EQ(file.TakeByte(), 'a');
+  EXPECT_EQ(file.TakeByte(), 'b');
+  platform::sys::SetFaultHook([](platform::sys::Call call) {
+    return call == platform::sys::Call::Read ? EIO : 0;
+  });
+  EXPECT_THROW(file.TakeByte(), platform::InOutError);
+  platform::sys::SetFaultHook(nullptr);
+  EXPECT_EQ(file.TakeByte(), 'c');
+  EXPECT_EQ(file.TakeByte(), 'd');
+  EXPECT_TRUE(file.AtFileEnd());
+  file.CloseText();
 }
 
 // Misuse of a handle's state gives the handle-state codes.
