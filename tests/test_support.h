@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testing_support {
@@ -36,6 +37,8 @@ class CurrentDir {
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+// The file's bytes, or nothing when it does not exist.
+std::optional<std::string> BytesIfAny(const std::string& path);
 bool Exists(const std::string& path);
 
 // Shows control bytes so that a failed comparison says which bytes differ.

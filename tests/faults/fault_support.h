@@ -1,5 +1,5 @@
-// Helpers of the fault sweep: a fault plan installed on the file layer's seam, a fresh
-// folder per test, and byte-exact file access that does not go through the layer.
+// Helpers of the fault sweep: a fault plan installed on the file layer's seam, and
+// checks of what a failure left behind.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,17 @@
 
 #include "platform/errors.h"
 #include "platform/syscalls_posix.h"
+#include "tests/test_support.h"
 
 namespace faults {
+
+using testing_support::TempDir;
+using testing_support::Visible;
+using testing_support::WriteBytes;
+// The file's bytes, or nothing when it does not exist.
+inline std::optional<std::string> ReadBytes(const std::string& path) {
+  return testing_support::BytesIfAny(path);
+}
 
 // While it lives, every system call of the file layer is logged, and call number failAt
 // (counted from 1) fails with error; when persistent, every call after it fails too.
@@ -35,25 +44,6 @@ class FaultPlan {
 
 const char* CallName(platform::sys::Call call);
 
-// A fresh folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// The file's bytes, or nothing when it does not exist.
-std::optional<std::string> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-
 // Names of the entries of a folder.
 std::set<std::string> Entries(const std::string& folder);
 
@@ -72,8 +62,5 @@ std::string BoxTextOf(Action action) {
 }
 
 bool IsPrefix(const std::string& prefix, const std::string& whole);
-
-// Shows bytes with CR, LF, 0x1A and other control bytes escaped.
-std::string Visible(const std::string& bytes);
 
 }  // namespace faults

@@ -59,18 +59,20 @@ std::string StalePage(int number) {
 class RunFolder {
  public:
   explicit RunFolder(bool stale) : stale_(stale) {
-    settings_ = dir_ / "templates.txt" + "\r\n" + kEnd;
-    WriteBytes(dir_ / "setup.ini", settings_);
-    WriteBytes(dir_ / "source.html", kSource);
-    WriteBytes(dir_ / "templates.txt", kTemplates);
+    settings_ = dir_.File("templates.txt") + "\r\n" + kEnd;
+    WriteBytes(dir_.File("setup.ini"), settings_);
+    WriteBytes(dir_.File("source.html"), kSource);
+    WriteBytes(dir_.File("templates.txt"), kTemplates);
     ResetPages();
   }
 
   const std::string& Path() const { return dir_.Path(); }
-  std::string operator/(const std::string& name) const { return dir_ / name; }
+  std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Settings() const { return settings_; }
 
-  void Run() const { engine::Replicate(dir_ / "source.html", "2", dir_ / "page", dir_.Path()); }
+  void Run() const {
+    engine::Replicate(dir_.File("source.html"), "2", dir_.File("page"), dir_.Path());
+  }
 
   // Puts the pages back as they were before the run.
   void ResetPages() const {
@@ -81,14 +83,14 @@ class RunFolder {
   }
 
   std::string PageName(int number) const {
-    return dir_ / ("page" + std::to_string(number) + ".html");
+    return dir_.File("page" + std::to_string(number) + ".html");
   }
 
   // The inputs are byte for byte as before, and nothing but the pages was added.
   void ExpectInputsIntact() const {
-    EXPECT_EQ(ReadBytes(dir_ / "setup.ini"), settings_) << "settings file changed";
-    EXPECT_EQ(ReadBytes(dir_ / "source.html"), kSource) << "source page changed";
-    EXPECT_EQ(ReadBytes(dir_ / "templates.txt"), kTemplates) << "templates file changed";
+    EXPECT_EQ(ReadBytes(dir_.File("setup.ini")), settings_) << "settings file changed";
+    EXPECT_EQ(ReadBytes(dir_.File("source.html")), kSource) << "source page changed";
+    EXPECT_EQ(ReadBytes(dir_.File("templates.txt")), kTemplates) << "templates file changed";
     for (const std::string& name : Entries(dir_.Path())) {
       bool known = name == "setup.ini" || name == "source.html" || name == "templates.txt";
       for (int k = 1; k <= kStalePages; ++k) {
@@ -236,7 +238,7 @@ TEST(RunFaultSweep, InterruptedCallsAreRetriedAndTheRunSucceeds) {
 // look at the folder that tells a missing file (2) from a missing folder (3).
 TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceFailedInTurn) {
   auto runMissing = [](const RunFolder& folder) {
-    engine::Replicate(folder / "missing.html", "2", folder / "page", folder.Path());
+    engine::Replicate(folder.File("missing.html"), "2", folder.File("page"), folder.Path());
   };
   // An interrupted call is made again, so the run still meets the missing source.
   struct Row {
@@ -298,16 +300,16 @@ class SaveFolder : public RunFolder {
  public:
   explicit SaveFolder(bool oldFile) : RunFolder(false), oldFile_(oldFile) { ResetSettings(); }
 
-  void Save() const { settings::WriteSettings(Path(), *this / "templates.txt", kEnd); }
+  void Save() const { settings::WriteSettings(Path(), File("templates.txt"), kEnd); }
 
   void ResetSettings() const {
-    std::remove((*this / "setup.ini").c_str());
-    if (oldFile_) WriteBytes(*this / "setup.ini", kOldSettings);
+    std::remove(File("setup.ini").c_str());
+    if (oldFile_) WriteBytes(File("setup.ini"), kOldSettings);
   }
 
   // The settings file after a failed save: as before, or a prefix of the new one.
   void ExpectSettingsAfterFailure() const {
-    std::optional<std::string> file = ReadBytes(*this / "setup.ini");
+    std::optional<std::string> file = ReadBytes(File("setup.ini"));
     if (!file) {
       EXPECT_FALSE(oldFile_) << "the old settings file is gone";
     } else if (!(oldFile_ && *file == kOldSettings)) {
@@ -328,7 +330,7 @@ TEST(SettingsFaultSweep, EveryCallOfASaveFailedInTurn) {
       for (const Fault& fault : kFaults) {
         SaveFolder folder(oldFile);
         std::vector<Call> calls = CallsOf([&] { folder.Save(); });
-        EXPECT_EQ(ReadBytes(folder / "setup.ini"), folder.Settings());
+        EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
         folder.ResetSettings();
         std::printf("save %s, %s %s: %zu failure points\n", oldFile ? "over old settings" : "anew",
                     fault.name, ModeName(persistent).c_str(), calls.size());
@@ -348,7 +350,7 @@ TEST(SettingsFaultSweep, EveryCallOfASaveFailedInTurn) {
           folder.ExpectSettingsAfterFailure();
 
           EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)") << "the next save";
-          EXPECT_EQ(ReadBytes(folder / "setup.ini"), folder.Settings());
+          EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
           EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
           folder.ExpectFullSeries();
           folder.ResetPages();
@@ -369,7 +371,7 @@ TEST(SettingsFaultSweep, EveryCallOfASaveFailedInTurn) {
         FaultPlan plan(k, EINTR);
         EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)");
       }
-      EXPECT_EQ(ReadBytes(folder / "setup.ini"), folder.Settings());
+      EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
       EXPECT_EQ(platform::OpenFileCount(), 0u);
       folder.ResetSettings();
     }
@@ -391,22 +393,29 @@ TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
   };
   const Case cases[] = {
       {"page on a full device",
-       [](const RunFolder& f) { ASSERT_EQ(symlink("/dev/full", (f / "full1.html").c_str()), 0); },
-       [](const RunFolder& f) { engine::Replicate(f / "source.html", "2", f / "full", f.Path()); },
-       [](const RunFolder& f) { std::remove((f / "full1.html").c_str()); }, "I/O error 112."},
+       [](const RunFolder& f) {
+         ASSERT_EQ(symlink("/dev/full", (f.File("full1.html")).c_str()), 0);
+       },
+       [](const RunFolder& f) {
+         engine::Replicate(f.File("source.html"), "2", f.File("full"), f.Path());
+       },
+       [](const RunFolder& f) { std::remove((f.File("full1.html")).c_str()); }, "I/O error 112."},
       {"source is a folder",
-       [](const RunFolder& f) { std::filesystem::create_directory(f / "folder"); },
-       [](const RunFolder& f) { engine::Replicate(f / "folder", "2", f / "page", f.Path()); },
-       [](const RunFolder& f) { std::filesystem::remove(f / "folder"); }, "File access denied."},
+       [](const RunFolder& f) { std::filesystem::create_directory(f.File("folder")); },
+       [](const RunFolder& f) {
+         engine::Replicate(f.File("folder"), "2", f.File("page"), f.Path());
+       },
+       [](const RunFolder& f) { std::filesystem::remove(f.File("folder")); },
+       "File access denied."},
       {"settings saved on a full device",
        [](const RunFolder& f) {
-         std::filesystem::rename(f / "setup.ini", f / "setup.keep");
-         ASSERT_EQ(symlink("/dev/full", (f / "setup.ini").c_str()), 0);
+         std::filesystem::rename(f.File("setup.ini"), f.File("setup.keep"));
+         ASSERT_EQ(symlink("/dev/full", (f.File("setup.ini")).c_str()), 0);
        },
-       [](const RunFolder& f) { settings::WriteSettings(f.Path(), f / "templates.txt", kEnd); },
+       [](const RunFolder& f) { settings::WriteSettings(f.Path(), f.File("templates.txt"), kEnd); },
        [](const RunFolder& f) {
-         std::remove((f / "setup.ini").c_str());
-         std::filesystem::rename(f / "setup.keep", f / "setup.ini");
+         std::remove((f.File("setup.ini")).c_str());
+         std::filesystem::rename(f.File("setup.keep"), f.File("setup.ini"));
        },
        "I/O error 112."},
   };
