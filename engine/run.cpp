@@ -99,8 +99,8 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   if (!SourceName.empty()) {
     std::int32_t last = std::max<std::int32_t>(CountSourceLines(), 1);
     if (InsertLine < 1 || InsertLine > last) {
-      throw platform::Error("Line number " + std::to_string(InsertLine) + " is out of range (1 to " +
-                            std::to_string(last) + ")");
+      throw platform::Error("Line number " + std::to_string(InsertLine) +
+                            " is out of range (1 to " + std::to_string(last) + ")");
     }
   }
 

@@ -15,7 +15,9 @@ int HexDigit(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&] { return platform::ConvertError("'" + text + "' is not a valid integer value"); };
+  auto invalid = [&] {
+    return platform::ConvertError("'" + text + "' is not a valid integer value");
+  };
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string::npos) throw invalid();
 

@@ -71,7 +71,8 @@ void TextFile::TakeLine(std::string& line) {
   while (Fill()) {
     const char* begin = readBuffer_.data() + pos_;
     const char* end = readBuffer_.data() + len_;
-    const char* stop = std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
+    const char* stop =
+        std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
     line.append(begin, stop);
     pos_ += static_cast<std::size_t>(stop - begin);
     if (stop != end) return;  // at a CR, or at a 0x1A that Fill will see
@@ -83,7 +84,8 @@ void TextFile::SkipToNextLine() {
   while (Fill()) {
     const char* begin = readBuffer_.data() + pos_;
     const char* end = readBuffer_.data() + len_;
-    const char* stop = std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
+    const char* stop =
+        std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
     pos_ += static_cast<std::size_t>(stop - begin);
     if (stop == end) continue;
     if (*stop == kEndOfFileByte) return;

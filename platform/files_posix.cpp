@@ -84,7 +84,7 @@ void OsFile::Open(const std::string& name, Access access) {
 
   // Create-or-truncate opens without truncating: the file may turn out to be one the
   // sharing rule refuses, and its bytes must not change then.
-  int flags = access == Access::Read ? O_RDONLY
+  int flags = access == Access::Read     ? O_RDONLY
               : access == Access::Append ? O_WRONLY | O_APPEND
                                          : O_WRONLY | O_CREAT;
   int fd = sys::Open(name.c_str(), flags, 0666);
@@ -100,8 +100,7 @@ void OsFile::Open(const std::string& name, Access access) {
     code = codes::kAccessDenied;
   } else {
     auto it = Table().find({info.st_dev, info.st_ino});
-    if (it != Table().end() &&
-        (it->second.writers > 0 || (writing_ && it->second.readers > 0))) {
+    if (it != Table().end() && (it->second.writers > 0 || (writing_ && it->second.readers > 0))) {
       code = codes::kSharingViolation;
     }
   }

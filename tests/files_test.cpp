@@ -24,13 +24,20 @@ TEST(FailureMessages, EachCodeHasItsText) {
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},          {3, "Invalid filename"},
-      {4, "Too many open files"},     {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {6, "I/O error 6"},
-      {19, "I/O error 19"},           {32, "I/O error 32"},
-      {103, "I/O error 103"},         {104, "I/O error 104"},
-      {105, "I/O error 105"},         {112, "I/O error 112"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {6, "I/O error 6"},
+      {19, "I/O error 19"},
+      {32, "I/O error 32"},
+      {103, "I/O error 103"},
+      {104, "I/O error 104"},
+      {105, "I/O error 105"},
+      {112, "I/O error 112"},
       {1005, "I/O error 1005"},
   };
   for (const auto& c : cases) {

@@ -40,18 +40,18 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
 
 TEST(StrToInt, RefusesEverythingElseQuotingTheText) {
   const char* cases[] = {
-      "",          " ",        "12 ",       "1 2",          "\t1",        "+",
-      "-",         "--1",      "+-1",       "1.5",          "1e3",        "2147483648",
-      "-2147483649", "99999999999999999999", "$",  "0x",    "x",          "$123456789",
-      "-$10",      "+0x10",    "$-1",       "$ 1",          "0x1G",       "12abc",
-      "١",         "\xEF\xBC\x91",  // a full-width digit is not a digit
+      "",    " ",    "12 ",   "1 2",        "\t1",          "+",           "-",
+      "--1", "+-1",  "1.5",   "1e3",        "2147483648",   "-2147483649", "99999999999999999999",
+      "$",   "0x",   "x",     "$123456789", "-$10",         "+0x10",       "$-1",
+      "$ 1", "0x1G", "12abc", "١",          "\xEF\xBC\x91",  // a full-width digit is not a digit
   };
   for (const char* text : cases) {
     try {
       engine::StrToInt(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const platform::ConvertError& error) {
-      EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid integer value")
+      EXPECT_EQ(std::string(error.what()),
+                "'" + std::string(text) + "' is not a valid integer value")
           << "text \"" << text << "\"";
     }
   }

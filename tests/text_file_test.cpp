@@ -59,8 +59,14 @@ TEST(TextFileRead, SplitsLinesAtCrAndCrLfOnly) {
       {"two final breaks give an empty last line", "a\r\n\r\n", {"a", ""}},
       {"CR LF LF: second LF starts the next line", "a\r\n\nb", {"a", "\nb"}},
       {"0x1A ends the file", "a\r\nb\x1A\r\nhidden\r\n", {"a", "b"}},
-      {"0x1A at the start", "\x1A" "abc", {}},
-      {"0x1A right after a break", "a\r\n\x1A" "b", {"a"}},
+      {"0x1A at the start",
+       "\x1A"
+       "abc",
+       {}},
+      {"0x1A right after a break",
+       "a\r\n\x1A"
+       "b",
+       {"a"}},
       {"0x1A right after a CR", "a\r\x1A\n", {"a"}},
       {"zero bytes pass through", "a\0b\r\n\0"s, {"a\0b"s, "\0"s}},
       {"high bytes pass through", "\xC0\xFF\xE9\r\n", {"\xC0\xFF\xE9"}},
@@ -155,7 +161,8 @@ TEST(TextFileWrite, WritesBytesUnchangedWithCrLfAfterEachLine) {
     file.PutText("\0\t\xFF"s);
     file.PutText("end");
     file.CloseText();
-    EXPECT_EQ(Visible(ReadBytes(dir.File("out"))), Visible("\r\nlf\nkept\r\n\0\t\xFF" "end"s))
+    EXPECT_EQ(Visible(ReadBytes(dir.File("out"))), Visible("\r\nlf\nkept\r\n\0\t\xFF"
+                                                           "end"s))
         << "buffer " << size;
   }
 }
@@ -210,9 +217,8 @@ TEST(TextFileRead, AFailedReadLeavesNoOldBytesBehind) {
   file.OpenForRead();
   EXPECT_EQ(file.TakeByte(), 'a');
   EXPECT_EQ(file.TakeByte(), 'b');
-  platform::sys::SetFaultHook([](platform::sys::Call call) {
-    return call == platform::sys::Call::Read ? EIO : 0;
-  });
+  platform::sys::SetFaultHook(
+      [](platform::sys::Call call) { return call == platform::sys::Call::Read ? EIO : 0; });
   EXPECT_THROW(file.TakeByte(), platform::InOutError);
   platform::sys::SetFaultHook(nullptr);
   EXPECT_EQ(file.TakeByte(), 'c');
@@ -236,9 +242,14 @@ TEST(TextFileState, OperationsInTheWrongStateFailWithTheirCodes) {
       {"write a closed handle", State::Closed, [](TextFile& f) { f.PutText("a"); }, 103},
       {"write a line to a closed handle", State::Closed, [](TextFile& f) { f.PutLine("a"); }, 103},
       {"read a closed handle", State::Closed,
-       [](TextFile& f) { std::string s; f.TakeLine(s); }, 104},
+       [](TextFile& f) {
+         std::string s;
+         f.TakeLine(s);
+       },
+       104},
       {"end test on a closed handle", State::Closed, [](TextFile& f) { (void)f.AtFileEnd(); }, 104},
-      {"read a handle open for writing", State::Writing, [](TextFile& f) { (void)f.TakeByte(); }, 104},
+      {"read a handle open for writing", State::Writing, [](TextFile& f) { (void)f.TakeByte(); },
+       104},
       {"skip on a handle open for writing", State::Writing, [](TextFile& f) { f.SkipToNextLine(); },
        104},
       {"write a handle open for reading", State::Reading, [](TextFile& f) { f.PutLine("a"); }, 105},

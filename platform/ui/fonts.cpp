@@ -46,14 +46,14 @@ Substitute SubstituteFor(const std::string& family) {
   return {QString::fromStdString(family), QFont::Normal, QFont::Unstretched};
 }
 
-QFont MakeFont(const FontSpec& spec) {
-  const Substitute substitute = SubstituteFor(spec.family);
+QFont MakeFont(const FontSpec& wanted) {
+  const Substitute substitute = SubstituteFor(wanted.family);
   QFont font(substitute.family);
   // Positive heights (cell heights) are not used by the forms; treat them as pixels too.
-  font.setPixelSize(spec.height < 0 ? -spec.height : spec.height);
-  font.setWeight(spec.bold ? QFont::Bold : substitute.weight);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+  font.setPixelSize(wanted.height < 0 ? -wanted.height : wanted.height);
+  font.setWeight(wanted.bold ? QFont::Bold : substitute.weight);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
   font.setStretch(substitute.stretch);
   return font;
 }

@@ -47,9 +47,9 @@ QColor ColorOf(SystemColor color);
 // The substitute for a family the forms name; an unknown family is used as it is.
 Substitute SubstituteFor(const std::string& family);
 
-// The font for a spec: the substitute family at the spec's pixel height, weight, italic
+// The font asked for: the substitute family at the pixel height, weight, italic
 // and underline. The colour is not part of a QFont; the forms put it in the control's
 // palette.
-QFont MakeFont(const FontSpec& spec);
+QFont MakeFont(const FontSpec& wanted);
 
 }  // namespace platform::ui
