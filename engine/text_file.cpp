@@ -65,30 +65,30 @@ bool TextFile::Fill() {
   return true;
 }
 
+std::size_t TextFile::BytesBeforeBreak() const {
+  const char* begin = readBuffer_.data() + pos_;
+  const char* end = readBuffer_.data() + len_;
+  return static_cast<std::size_t>(
+      std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; }) - begin);
+}
+
 void TextFile::TakeLine(std::string& line) {
   RequireReading();
   line.clear();
   while (Fill()) {
-    const char* begin = readBuffer_.data() + pos_;
-    const char* end = readBuffer_.data() + len_;
-    const char* stop =
-        std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
-    line.append(begin, stop);
-    pos_ += static_cast<std::size_t>(stop - begin);
-    if (stop != end) return;  // at a CR, or at a 0x1A that Fill will see
+    std::size_t count = BytesBeforeBreak();
+    line.append(readBuffer_.data() + pos_, count);
+    pos_ += count;
+    if (pos_ != len_) return;  // at a CR, or at a 0x1A that Fill will see
   }
 }
 
 void TextFile::SkipToNextLine() {
   RequireReading();
   while (Fill()) {
-    const char* begin = readBuffer_.data() + pos_;
-    const char* end = readBuffer_.data() + len_;
-    const char* stop =
-        std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; });
-    pos_ += static_cast<std::size_t>(stop - begin);
-    if (stop == end) continue;
-    if (*stop == kEndOfFileByte) return;
+    pos_ += BytesBeforeBreak();
+    if (pos_ == len_) continue;
+    if (readBuffer_[pos_] == kEndOfFileByte) return;
     ++pos_;  // the CR
     if (Fill() && readBuffer_[pos_] == kLF) ++pos_;
     return;

@@ -76,6 +76,8 @@ class TextFile {
   void RequireWriting() const;
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
   bool Fill();
+  // Bytes from pos_ up to the next CR or 0x1A in the buffer, or to its end.
+  std::size_t BytesBeforeBreak() const;
   void Flush();
 
   std::string name_;
