@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/text.h"
@@ -16,11 +17,33 @@ namespace platform::ui {
 
 namespace {
 
-bool MatchesWildcard(const QString& pattern, const QString& fileName) {
-  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
-                                      QRegularExpression::CaseInsensitiveOption);
-  return expression.match(fileName).hasMatch();
+QRegularExpression Wildcard(const QString& pattern) {
+  return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                            QRegularExpression::CaseInsensitiveOption);
 }
+
+// One pattern of a filter, compiled once for all the names of a folder.
+class FilePattern {
+ public:
+  explicit FilePattern(const QString& pattern) {
+    const QString trimmed = pattern.trimmed();
+    if (trimmed.isEmpty()) return;
+    whole_ = Wildcard(trimmed);
+    // "*.*", like "name.*", also matches a name that has no extension at all.
+    if (trimmed.endsWith(QLatin1String(".*"))) withoutExtension_ = Wildcard(trimmed.chopped(2));
+  }
+
+  bool Matches(const QString& fileName) const {
+    if (!whole_) return false;
+    if (whole_->match(fileName).hasMatch()) return true;
+    return withoutExtension_ && !fileName.contains(QLatin1Char('.')) &&
+           withoutExtension_->match(fileName).hasMatch();
+  }
+
+ private:
+  std::optional<QRegularExpression> whole_;
+  std::optional<QRegularExpression> withoutExtension_;
+};
 
 struct FilterEntry {
   QString description;
@@ -49,7 +72,8 @@ class PatternFilterModel : public QSortFilterProxyModel {
   using QSortFilterProxyModel::QSortFilterProxyModel;
 
   void SetPatterns(const QStringList& patterns) {
-    patterns_ = patterns;
+    patterns_.clear();
+    for (const QString& pattern : patterns) patterns_.emplace_back(pattern);
     invalidateFilter();
   }
 
@@ -60,24 +84,17 @@ class PatternFilterModel : public QSortFilterProxyModel {
     if (files->isDir(index)) return true;
     const QString name = files->fileName(index);
     return std::any_of(patterns_.begin(), patterns_.end(),
-                       [&name](const QString& pattern) { return MatchesPattern(pattern, name); });
+                       [&name](const FilePattern& pattern) { return pattern.Matches(name); });
   }
 
  private:
-  QStringList patterns_;
+  std::vector<FilePattern> patterns_;
 };
 
 }  // namespace
 
 bool MatchesPattern(const QString& pattern, const QString& fileName) {
-  const QString trimmed = pattern.trimmed();
-  if (trimmed.isEmpty()) return false;
-  if (MatchesWildcard(trimmed, fileName)) return true;
-  // "*.*", like "name.*", also matches a name that has no extension at all.
-  if (trimmed.endsWith(QLatin1String(".*")) && !fileName.contains(QLatin1Char('.'))) {
-    return MatchesWildcard(trimmed.chopped(2), fileName);
-  }
-  return false;
+  return FilePattern(pattern).Matches(fileName);
 }
 
 OpenDialog::OpenDialog(QObject* parent) : QObject(parent) {}
