@@ -1,48 +1,55 @@
 # Thin front over CMake. `make run` and `make test` are the two commands of the README.
+# Each target configures its build folder with the options it needs (a no-op when they
+# are set already) and builds only what it runs. CMAKE_ARGS adds options to every
+# configure, e.g. CMAKE_ARGS=-DTAMBLET_WINDOWS=OFF where there are no windows to build.
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# Seconds the fuzzer runs (the build's default, a minute, when empty).
+FUZZ_SECONDS ?=
 
-.PHONY: run test test-sanitize setup build build-sanitize bench clean
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: setup build run test faults bench test-sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
-
-build: setup $(BUILD)/CMakeCache.txt
+# The fuzzer has a build folder of its own, so the tests here never include its
+# minute-long run.
+build: setup
+	$(CONFIGURE) -B $(BUILD) -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
 
-$(BUILD_SAN)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON $(CMAKE_ARGS)
-
-build-sanitize: setup $(BUILD_SAN)/CMakeCache.txt
-	cmake --build $(BUILD_SAN) -j $(JOBS)
-
-test-sanitize: build-sanitize
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
-
-bench: build
-	$(BUILD)/bench/run_benchmark
-
-clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
-
-# The fault sweep alone, and the fuzzer alone (FUZZ_SECONDS=600 runs it for ten minutes
-# instead of the usual minute; the inputs it finds are kept in the build folder).
-FUZZ_SECONDS ?=
-.PHONY: faults fuzz
-
+# The fault sweep alone.
 faults: build
 	ctest --test-dir $(BUILD) -L faults --output-on-failure
 
-fuzz: build
-	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD) -L fuzz --verbose
+bench: setup
+	$(CONFIGURE) -B $(BUILD) -DTAMBLET_BENCH=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark
+	$(BUILD)/bench/run_benchmark
+
+test-sanitize: setup
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
+	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD_SAN) -j $(JOBS)
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE fuzz
+
+# The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
+# kept in its build folder.
+fuzz: setup
+	$(CONFIGURE) -B $(BUILD_FUZZ) -DBUILD_TESTING=ON -DTAMBLET_FUZZ=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
+	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

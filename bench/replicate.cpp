@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    engine::Replicate(argv[2], argv[3], argv[4], argv[1]);
+    engine::StartDir = argv[1];
+    engine::Replicate(argv[2], argv[3], argv[4]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", platform::BoxText(error.what()).c_str());
     return 1;

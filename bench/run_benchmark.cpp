@@ -135,7 +135,8 @@ Workload MakeWorkload(const std::filesystem::path& dir) {
 }
 
 void Replicate(const Workload& work) {
-  engine::Replicate(work.sourceName, std::to_string(kInsertLine), work.runBase, work.dir.string());
+  engine::StartDir = work.dir.string();
+  engine::Replicate(work.sourceName, std::to_string(kInsertLine), work.runBase);
 }
 
 [[noreturn]] void Fail(const std::string& what) {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/str_to_int.h"
-#include "engine/text_file.h"
 #include "platform/errors.h"
+#include "platform/str_to_int.h"
+#include "platform/text_file.h"
 #include "settings/settings_file.h"
 
 namespace engine {
+
+using platform::StrToInt;
+using platform::TextFile;
 
 // The run's values. They keep their last values between runs; each run sets every one
 // of them again before use.
@@ -81,9 +84,8 @@ void CopyTemplateBlock(std::string& line, const std::string& name, const std::st
 }
 
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
-               const std::string& baseName, const std::string& startDir) {
+               const std::string& baseName) {
   RunFilesClosed closedOnTheWayOut;
-  StartDir = startDir;
   settings::ReadRunSettings(SettingsFile, StartDir, TemplatesName, EndChar);
 
   SourceName = sourceName;

@@ -8,13 +8,18 @@
 
 namespace engine {
 
+// The start-up directory, with no trailing "/" (the root is ""): set by the main
+// window's FormCreate, read by the run and by the settings window to find "setup.ini".
+// One of the run's values, defined with the others in run.cpp.
+extern std::string StartDir;
+
 // The whole run, as the "Размножить" button performs it. sourceName, lineNumberText
-// and baseName are the main window's three fields as typed; startDir is where
-// "setup.ini" lies. Throws platform::Error (InOutError, ConvertError, or the refusal of
+// and baseName are the main window's three fields as typed; "setup.ini" is read from
+// StartDir. Throws platform::Error (InOutError, ConvertError, or the refusal of
 // a line number no pass can reach) and leaves no file open; pages written before a
 // failure stay as far as they got.
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
-               const std::string& baseName, const std::string& startDir);
+               const std::string& baseName);
 
 // Creates the empty page base + number + ".html" (truncating an old one) and sets name
 // to its name.

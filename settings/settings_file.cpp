@@ -4,12 +4,12 @@ namespace settings {
 namespace {
 
 // The settings window's own handle, used by the writer and the window's reader.
-engine::TextFile SetupFile;
+platform::TextFile SetupFile;
 
 // Closes the handle quietly when a failure leaves it open, so the next save or run can
 // open the file again.
 struct ClosedOnFailure {
-  engine::TextFile& file;
+  platform::TextFile& file;
   ~ClosedOnFailure() { file.CloseQuietly(); }
 };
 
@@ -46,7 +46,7 @@ WindowSettings ReadWindowSettings(const std::string& startDir) {
   return result;
 }
 
-void ReadRunSettings(engine::TextFile& settingsFile, const std::string& startDir,
+void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startDir,
                      std::string& templatesName, std::string& endChar) {
   ClosedOnFailure guard{settingsFile};
   settingsFile.Bind(SettingsPath(startDir));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/text_file.h"
+#include "platform/text_file.h"
 
 namespace settings {
 
@@ -30,7 +30,7 @@ WindowSettings ReadWindowSettings(const std::string& startDir);
 // bytes when that byte starts a complete UTF-8 sequence. When line 2 is empty the end
 // character is CR (a break follows) or 0x1A (the file ends), which no line can match.
 // The handle is closed on every way out.
-void ReadRunSettings(engine::TextFile& settingsFile, const std::string& startDir,
+void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startDir,
                      std::string& templatesName, std::string& endChar);
 
 }  // namespace settings

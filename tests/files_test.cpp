@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "engine/text_file.h"
 #include "platform/errors.h"
-#include "tests/test_support.h"
+#include "platform/text_file.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using engine::TextFile;
 using platform::Access;
+using platform::TextFile;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;

@@ -10,7 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ class RunTest : public ::testing::Test {
   // Runs and returns the error box's text, or "" on success.
   std::string Run(const std::string& source, const std::string& line, const std::string& base) {
     try {
-      engine::Replicate(source, line, base, startDir_);
+      engine::StartDir = startDir_;
+      engine::Replicate(source, line, base);
       return "";
     } catch (const platform::Error& error) {
       return platform::BoxText(error.what());

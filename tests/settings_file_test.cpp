@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(SettingsFile, ReadersTakeLineOneAndTheStartOfLineTwo) {
       {"single-byte code page letter", "t\r\n\xE9", "t", "\xE9", "\xE9"},
   };
   TempDir dir;
-  engine::TextFile runHandle;
+  platform::TextFile runHandle;
   for (const auto& c : cases) {
     WriteBytes(dir.File("setup.ini"), c.bytes);
     settings::WindowSettings shown = settings::ReadWindowSettings(dir.Path());
@@ -88,7 +88,7 @@ TEST(SettingsFile, MissingFileFailsBothReadersWithFileNotFound) {
   } catch (const platform::InOutError& error) {
     EXPECT_EQ(std::string(error.what()), "File not found");
   }
-  engine::TextFile runHandle;
+  platform::TextFile runHandle;
   std::string templatesName, endChar;
   EXPECT_THROW(settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar),
                platform::InOutError);

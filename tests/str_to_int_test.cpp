@@ -1,5 +1,5 @@
 // The conversion of the line-number field's text.
-#include "engine/str_to_int.h"
+#include "platform/str_to_int.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
       {"$000000001", 1},  // leading zeros are not significant
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(engine::StrToInt(c.text), c.value) << "text \"" << c.text << "\"";
+    EXPECT_EQ(platform::StrToInt(c.text), c.value) << "text \"" << c.text << "\"";
   }
 }
 
@@ -47,7 +47,7 @@ TEST(StrToInt, RefusesEverythingElseQuotingTheText) {
   };
   for (const char* text : cases) {
     try {
-      engine::StrToInt(text);
+      platform::StrToInt(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const platform::ConvertError& error) {
       EXPECT_EQ(std::string(error.what()),

@@ -1,6 +1,6 @@
 // The line model of text files: how bytes split into lines, where a file ends, what the
 // read operations return at the end, and what is written.
-#include "engine/text_file.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 #include "platform/errors.h"
 #include "platform/syscalls_posix.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using engine::TextFile;
+using platform::TextFile;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::Visible;

@@ -8,18 +8,34 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/run.h"
-#include "fault_support.h"
 #include "platform/files.h"
 #include "settings/settings_file.h"
+#include "tests/support/fault_plan.h"
+#include "tests/support/test_support.h"
 
 namespace faults {
 namespace {
 
 using platform::sys::Call;
+using testing_support::BoxTextOf;
+using testing_support::CallName;
+using testing_support::Entries;
+using testing_support::FaultPlan;
+using testing_support::IsPrefix;
+using testing_support::OpenDescriptorCount;
+using testing_support::TempDir;
+using testing_support::Visible;
+using testing_support::WriteBytes;
+
+// The file's bytes, or nothing when it does not exist.
+std::optional<std::string> ReadBytes(const std::string& path) {
+  return testing_support::BytesIfAny(path);
+}
 
 // The failures tried at every call, with the error box's text each one must give.
 struct Fault {
@@ -70,8 +86,11 @@ class RunFolder {
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Settings() const { return settings_; }
 
-  void Run() const {
-    engine::Replicate(dir_.File("source.html"), "2", dir_.File("page"), dir_.Path());
+  void Run() const { Run(File("source.html"), File("page")); }
+  // A run with this folder as the start-up folder.
+  void Run(const std::string& source, const std::string& base) const {
+    engine::StartDir = dir_.Path();
+    engine::Replicate(source, "2", base);
   }
 
   // Puts the pages back as they were before the run.
@@ -238,7 +257,7 @@ TEST(RunFaultSweep, InterruptedCallsAreRetriedAndTheRunSucceeds) {
 // look at the folder that tells a missing file (2) from a missing folder (3).
 TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceFailedInTurn) {
   auto runMissing = [](const RunFolder& folder) {
-    engine::Replicate(folder.File("missing.html"), "2", folder.File("page"), folder.Path());
+    folder.Run(folder.File("missing.html"), folder.File("page"));
   };
   // An interrupted call is made again, so the run still meets the missing source.
   struct Row {
@@ -396,15 +415,11 @@ TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
        [](const RunFolder& f) {
          ASSERT_EQ(symlink("/dev/full", (f.File("full1.html")).c_str()), 0);
        },
-       [](const RunFolder& f) {
-         engine::Replicate(f.File("source.html"), "2", f.File("full"), f.Path());
-       },
+       [](const RunFolder& f) { f.Run(f.File("source.html"), f.File("full")); },
        [](const RunFolder& f) { std::remove((f.File("full1.html")).c_str()); }, "I/O error 112."},
       {"source is a folder",
        [](const RunFolder& f) { std::filesystem::create_directory(f.File("folder")); },
-       [](const RunFolder& f) {
-         engine::Replicate(f.File("folder"), "2", f.File("page"), f.Path());
-       },
+       [](const RunFolder& f) { f.Run(f.File("folder"), f.File("page")); },
        [](const RunFolder& f) { std::filesystem::remove(f.File("folder")); },
        "File access denied."},
       {"settings saved on a full device",

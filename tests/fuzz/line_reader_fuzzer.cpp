@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/str_to_int.h"
-#include "engine/text_file.h"
 #include "line_model.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/str_to_int.h"
+#include "platform/text_file.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -151,7 +151,7 @@ class Input {
 };
 
 // Reads with the run's pattern to the end, comparing every line.
-void ReadToEnd(engine::TextFile& file, model::LineModel& expected) {
+void ReadToEnd(platform::TextFile& file, model::LineModel& expected) {
   std::string line;
   for (;;) {
     bool atEnd = file.AtFileEnd();
@@ -168,7 +168,7 @@ void FuzzReader(Input& in) {
   where.input = in.Rest();
   PutFile(TheScratch().File(), where.input);
 
-  engine::TextFile file(where.bufferSize);
+  platform::TextFile file(where.bufferSize);
   model::LineModel expected(where.input);
   file.Bind(TheScratch().File());
   file.OpenForRead();
@@ -243,7 +243,7 @@ void FuzzSettings(Input& in) {
   Expect("window reader's templates name", real.templatesName, window.templatesName);
   Expect("window reader's end text", real.endText, window.endText);
 
-  engine::TextFile settingsFile(where.bufferSize);
+  platform::TextFile settingsFile(where.bufferSize);
   std::string templatesName, endChar;
   settings::ReadRunSettings(settingsFile, dir, templatesName, endChar);
   model::RunSettings run = model::ReadRunSettings(where.input);
@@ -267,7 +267,7 @@ void FuzzInteger(Input& in) {
   std::string text(where.input);
   std::optional<std::int32_t> expected = model::ParseInteger(text);
   try {
-    std::int32_t value = engine::StrToInt(text);
+    std::int32_t value = platform::StrToInt(text);
     Expect("value", std::to_string(value), expected ? std::to_string(*expected) : "not valid");
   } catch (const platform::ConvertError& error) {
     if (expected) Mismatch("value", "not valid", std::to_string(*expected));
@@ -280,7 +280,7 @@ void FuzzInteger(Input& in) {
 void FuzzWriter(Input& in) {
   where.bufferSize = in.BufferSize();
   where.operation = "PutText and PutLine";
-  engine::TextFile file(where.bufferSize);
+  platform::TextFile file(where.bufferSize);
   file.Bind(TheScratch().File());
   file.CreateFresh();
   std::string expected;

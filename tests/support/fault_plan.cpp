@@ -1,16 +1,11 @@
-#include "fault_support.h"
+#include "tests/support/fault_plan.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <filesystem>
+#include <utility>
 
-#include <cstdio>
-#include <stdexcept>
-
-namespace faults {
+namespace testing_support {
 
 using platform::sys::Call;
-
 FaultPlan::FaultPlan(std::size_t failAt, int error, bool persistent)
     : failAt_(failAt), error_(error), persistent_(persistent) {
   platform::sys::SetFaultHook([this](Call call) {
@@ -63,4 +58,4 @@ bool IsPrefix(const std::string& prefix, const std::string& whole) {
   return prefix.size() <= whole.size() && whole.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace faults
+}  // namespace testing_support

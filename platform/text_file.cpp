@@ -1,14 +1,11 @@
-#include "engine/text_file.h"
+#include "platform/text_file.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/errors.h"
 
-namespace engine {
-
-using platform::InOutError;
-namespace codes = platform::codes;
+namespace platform {
 
 namespace {
 constexpr char kCR = '\r';
@@ -22,21 +19,21 @@ void TextFile::Bind(std::string name) {
   name_ = std::move(name);
 }
 
-void TextFile::Open(platform::Access access) {
+void TextFile::Open(Access access) {
   if (IsOpen()) CloseText();
   pos_ = len_ = 0;
   atEnd_ = false;
   writeBuffer_.clear();
   file_.Open(name_, access);
-  mode_ = access == platform::Access::Read ? Mode::Reading : Mode::Writing;
+  mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
   if (mode_ == Mode::Reading && readBuffer_.size() != bufferSize_) {
     readBuffer_.assign(bufferSize_, 0);
   }
 }
 
-void TextFile::OpenForRead() { Open(platform::Access::Read); }
-void TextFile::CreateFresh() { Open(platform::Access::CreateFresh); }
-void TextFile::OpenForAppend() { Open(platform::Access::Append); }
+void TextFile::OpenForRead() { Open(Access::Read); }
+void TextFile::CreateFresh() { Open(Access::CreateFresh); }
+void TextFile::OpenForAppend() { Open(Access::Append); }
 
 void TextFile::RequireReading() const {
   if (mode_ != Mode::Reading) throw InOutError(codes::kNotOpenForInput);
@@ -161,4 +158,4 @@ void TextFile::CloseQuietly() noexcept {
   file_.CloseQuietly();
 }
 
-}  // namespace engine
+}  // namespace platform

@@ -1,27 +1,16 @@
-// Helpers of the fault sweep: a fault plan installed on the file layer's seam, and
-// checks of what a failure left behind.
+// The skeleton of the fault sweep: a fault plan installed on the file layer's seam, and
+// checks of what an action left behind.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/syscalls_posix.h"
-#include "tests/test_support.h"
 
-namespace faults {
-
-using testing_support::TempDir;
-using testing_support::Visible;
-using testing_support::WriteBytes;
-// The file's bytes, or nothing when it does not exist.
-inline std::optional<std::string> ReadBytes(const std::string& path) {
-  return testing_support::BytesIfAny(path);
-}
+namespace testing_support {
 
 // While it lives, every system call of the file layer is logged, and call number failAt
 // (counted from 1) fails with error; when persistent, every call after it fails too.
@@ -63,4 +52,4 @@ std::string BoxTextOf(Action action) {
 
 bool IsPrefix(const std::string& prefix, const std::string& whole);
 
-}  // namespace faults
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 // held and handed to the file when the buffer fills and at CloseText, where a failure to
 // hand them over surfaces.
 //
-// Every failure is raised as platform::InOutError. Using a handle in a state that does
+// Every failure is raised as InOutError. Using a handle in a state that does
 // not allow the operation: closing or writing a closed handle 103, reading a handle not
 // open for reading 104, writing a handle open for reading 105.
 #pragma once
@@ -20,7 +20,7 @@
 
 #include "platform/files.h"
 
-namespace engine {
+namespace platform {
 
 inline constexpr char kEndOfFileByte = '\x1A';
 
@@ -71,7 +71,7 @@ class TextFile {
  private:
   enum class Mode { Closed, Reading, Writing };
 
-  void Open(platform::Access access);
+  void Open(Access access);
   void RequireReading() const;
   void RequireWriting() const;
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
@@ -82,7 +82,7 @@ class TextFile {
 
   std::string name_;
   Mode mode_ = Mode::Closed;
-  platform::OsFile file_;
+  OsFile file_;
   std::size_t bufferSize_;
   std::vector<char> readBuffer_;
   std::size_t pos_ = 0;
@@ -91,4 +91,4 @@ class TextFile {
   std::string writeBuffer_;
 };
 
-}  // namespace engine
+}  // namespace platform

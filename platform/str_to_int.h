@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace engine {
+namespace platform {
 
 // Leading spaces are skipped; then either an optional "+" or "-" and decimal digits
 // whose value lies in the signed 32-bit range, or a hexadecimal prefix ("$", "x", "X",
@@ -14,4 +14,4 @@ namespace engine {
 // message "'TEXT' is not a valid integer value", TEXT unchanged.
 std::int32_t StrToInt(const std::string& text);
 
-}  // namespace engine
+}  // namespace platform

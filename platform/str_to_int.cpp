@@ -1,8 +1,8 @@
-#include "engine/str_to_int.h"
+#include "platform/str_to_int.h"
 
 #include "platform/errors.h"
 
-namespace engine {
+namespace platform {
 namespace {
 
 int HexDigit(char c) {
@@ -15,9 +15,7 @@ int HexDigit(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&] {
-    return platform::ConvertError("'" + text + "' is not a valid integer value");
-  };
+  auto invalid = [&] { return ConvertError("'" + text + "' is not a valid integer value"); };
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string::npos) throw invalid();
 
@@ -61,4 +59,4 @@ std::int32_t StrToInt(const std::string& text) {
                   : static_cast<std::int32_t>(value);
 }
 
-}  // namespace engine
+}  // namespace platform
