@@ -192,7 +192,7 @@ void PrintCallsPerLine(const Workload& work) {
   std::map<Call, long> calls;
   platform::sys::SetFaultHook([&calls](Call call) {
     ++calls[call];
-    return 0;
+    return platform::sys::Outcome::Happen();
   });
   Replicate(work);
   platform::sys::SetFaultHook(nullptr);

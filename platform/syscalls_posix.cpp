@@ -15,20 +15,27 @@ FaultHook& Hook() {
   return hook;
 }
 
-// Returns true when the hook fails this call; errno is then set.
-bool Injected(Call call) {
+Outcome Asked(Call call) {
   const FaultHook& hook = Hook();
-  if (!hook) return false;
-  int error = hook(call);
-  if (error == 0) return false;
-  errno = error;
-  return true;
+  return hook ? hook(call) : Outcome::Happen();
 }
 
+// Makes the call unless the hook fails it (errno is then set), and retries it while it
+// is interrupted; the hook is asked again before each retry. make receives the most
+// bytes the call may move: asked, or fewer when the hook shortens it.
 template <typename Result, typename Make>
-Result Retrying(Call call, Make make) {
+Result Retrying(Call call, std::size_t asked, Make make) {
   for (;;) {
-    Result result = Injected(call) ? Result(-1) : make();
+    Outcome outcome = Asked(call);
+    Result result;
+    if (outcome.kind == Outcome::Kind::Fail) {
+      errno = outcome.error;
+      result = Result(-1);
+    } else if (outcome.kind == Outcome::Kind::Short && outcome.count < asked) {
+      result = make(outcome.count);
+    } else {
+      result = make(asked);
+    }
     if (result != Result(-1) || errno != EINTR) return result;
   }
 }
@@ -38,7 +45,8 @@ Result Retrying(Call call, Make make) {
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 int Open(const char* name, int flags, mode_t mode) {
-  return Retrying<int>(Call::Open, [&] { return ::open(name, flags | O_CLOEXEC, mode); });
+  return Retrying<int>(Call::Open, 0,
+                       [&](std::size_t) { return ::open(name, flags | O_CLOEXEC, mode); });
 }
 
 int Fstat(int fd, struct stat* info) {
@@ -46,7 +54,7 @@ int Fstat(int fd, struct stat* info) {
   // write to that file update its time stamps through the journal, which doubles the
   // cost of appending a line.
   struct statx extended {};
-  int result = Retrying<int>(Call::Fstat, [&] {
+  int result = Retrying<int>(Call::Fstat, 0, [&](std::size_t) {
     return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &extended);
   });
   if (result == 0) {
@@ -60,27 +68,29 @@ int Fstat(int fd, struct stat* info) {
 }
 
 int Stat(const char* name, struct stat* info) {
-  return Retrying<int>(Call::Stat, [&] { return ::stat(name, info); });
+  return Retrying<int>(Call::Stat, 0, [&](std::size_t) { return ::stat(name, info); });
 }
 
 ssize_t Read(int fd, void* buffer, size_t size) {
-  return Retrying<ssize_t>(Call::Read, [&] { return ::read(fd, buffer, size); });
+  return Retrying<ssize_t>(Call::Read, size,
+                           [&](std::size_t most) { return ::read(fd, buffer, most); });
 }
 
 ssize_t Write(int fd, const void* data, size_t size) {
-  return Retrying<ssize_t>(Call::Write, [&] { return ::write(fd, data, size); });
+  return Retrying<ssize_t>(Call::Write, size,
+                           [&](std::size_t most) { return ::write(fd, data, most); });
 }
 
 int Ftruncate(int fd, off_t length) {
-  return Retrying<int>(Call::Ftruncate, [&] { return ::ftruncate(fd, length); });
+  return Retrying<int>(Call::Ftruncate, 0, [&](std::size_t) { return ::ftruncate(fd, length); });
 }
 
 int Close(int fd) {
-  if (Injected(Call::Close)) {
+  Outcome outcome = Asked(Call::Close);
+  if (outcome.kind == Outcome::Kind::Fail) {
     // The descriptor must still be released, as a real failed close releases it.
-    int error = errno;
     ::close(fd);
-    errno = error;
+    errno = outcome.error;
     return -1;
   }
   return ::close(fd);

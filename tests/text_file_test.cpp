@@ -217,8 +217,10 @@ TEST(TextFileRead, AFailedReadLeavesNoOldBytesBehind) {
   file.OpenForRead();
   EXPECT_EQ(file.TakeByte(), 'a');
   EXPECT_EQ(file.TakeByte(), 'b');
-  platform::sys::SetFaultHook(
-      [](platform::sys::Call call) { return call == platform::sys::Call::Read ? EIO : 0; });
+  platform::sys::SetFaultHook([](platform::sys::Call call) {
+    using platform::sys::Outcome;
+    return call == platform::sys::Call::Read ? Outcome::Fail(EIO) : Outcome::Happen();
+  });
   EXPECT_THROW(file.TakeByte(), platform::InOutError);
   platform::sys::SetFaultHook(nullptr);
   EXPECT_EQ(file.TakeByte(), 'c');

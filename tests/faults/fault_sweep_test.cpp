@@ -1,14 +1,19 @@
-// The promise under faults, proved by failing every system call of a run (and of a
-// settings save) in turn: the action stops with the message the failure maps to; the
-// source page, the templates file and the settings file are unchanged; every page
-// finished before the failure is exact and the page being written is a prefix of what
-// it would have been; no file is left open; and the next clean action works in full.
+// The promise under faults, proved by answering every system call of a run (and of a
+// settings save) in turn with each outcome the seam can give. A failed call stops the
+// action with the message the failure maps to; every page finished before it is exact
+// and the page being written is a prefix of what it would have been. An interrupted
+// call, or a read or write that moves fewer bytes than asked, changes nothing: the
+// output is byte for byte that of a clean action. A read that returns 0 ends the file
+// it reads there. Whatever happens, the source page, the templates file and the
+// settings file are unchanged (but for the save itself), no file is left open, and the
+// next clean action works in full.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@ namespace faults {
 namespace {
 
 using platform::sys::Call;
+using platform::sys::Outcome;
 using testing_support::BoxTextOf;
 using testing_support::CallName;
 using testing_support::Entries;
@@ -37,17 +43,73 @@ std::optional<std::string> ReadBytes(const std::string& path) {
   return testing_support::BytesIfAny(path);
 }
 
-// The failures tried at every call, with the error box's text each one must give.
-struct Fault {
-  const char* name;
-  int error;
-  const char* box;
+// What an outcome must leave behind.
+enum class Expect {
+  Fails,     // the action stops with the row's box text
+  Same,      // the action succeeds and its output is that of a clean action
+  EndsFile,  // the file being read ends at that read
 };
-const Fault kFaults[] = {
-    {"ENOSPC", ENOSPC, "I/O error 112."},
-    {"EIO", EIO, "I/O error 1005."},
-    {"EACCES", EACCES, "File access denied."},
+
+// The outcomes of the seam tried at every call they fit, with what each must leave.
+struct SeamFault {
+  const char* name;  // what the call does, for the failure message
+  Outcome outcome;
+  std::set<Call> only;  // the kinds of call it is given to; empty for every kind
+  bool fromThenOn;      // given to every later call of those kinds too
+  Expect expect;
+  const char* box = nullptr;  // Fails: the error box's text
 };
+const SeamFault kSeamFaults[] = {
+    {"fails with ENOSPC", Outcome::Fail(ENOSPC), {}, false, Expect::Fails, "I/O error 112."},
+    {"fails with EIO", Outcome::Fail(EIO), {}, false, Expect::Fails, "I/O error 1005."},
+    {"fails with EACCES", Outcome::Fail(EACCES), {}, false, Expect::Fails, "File access denied."},
+    {"fails with ENOSPC, as does every later call",
+     Outcome::Fail(ENOSPC),
+     {},
+     true,
+     Expect::Fails,
+     "I/O error 112."},
+    {"fails with EIO, as does every later call",
+     Outcome::Fail(EIO),
+     {},
+     true,
+     Expect::Fails,
+     "I/O error 1005."},
+    {"fails with EACCES, as does every later call",
+     Outcome::Fail(EACCES),
+     {},
+     true,
+     Expect::Fails,
+     "File access denied."},
+    {"is interrupted once (EINTR)", Outcome::Fail(EINTR), {}, false, Expect::Same},
+    {"writes 1 byte", Outcome::Short(1), {Call::Write}, false, Expect::Same},
+    {"writes 1 byte, as does every later write",
+     Outcome::Short(1),
+     {Call::Write},
+     true,
+     Expect::Same},
+    {"reads 1 byte", Outcome::Short(1), {Call::Read}, false, Expect::Same},
+    {"reads 1 byte, as does every later read", Outcome::Short(1), {Call::Read}, true, Expect::Same},
+    {"reads 0 bytes (the end of the file)",
+     Outcome::Short(0),
+     {Call::Read},
+     false,
+     Expect::EndsFile},
+};
+
+// The numbers (from 1) of the calls of a clean action that fault fits.
+std::vector<std::size_t> PointsOf(const std::vector<Call>& calls, const SeamFault& fault) {
+  std::vector<std::size_t> points;
+  for (std::size_t k = 1; k <= calls.size(); ++k) {
+    if (fault.only.empty() || fault.only.count(calls[k - 1]) != 0) points.push_back(k);
+  }
+  return points;
+}
+
+std::string Trace(const std::vector<Call>& calls, std::size_t k, const SeamFault& fault) {
+  return "call " + std::to_string(k) + " of " + std::to_string(calls.size()) + " (" +
+         CallName(calls[k - 1]) + ") " + fault.name;
+}
 
 const std::string kEnd = "\xC2\xA7";  // the end character, two bytes in UTF-8
 const std::string kSource = "<html>\r\n<body>\r\n<p>text</p>\r\n</body></html>";
@@ -140,13 +202,26 @@ class RunFolder {
   }
 
   // The full series, exact; a stale page beyond it stays as it was.
-  void ExpectFullSeries() const {
-    for (int k = 1; k <= int(kPages.size()); ++k) {
-      EXPECT_EQ(ReadBytes(PageName(k)), kPages[k - 1]) << "page " << k;
+  void ExpectFullSeries() const { EXPECT_TRUE(PagesAre(kPages)) << PagesNow(); }
+
+  // Pages 1 to pages.size() are exactly pages, and the rest are as before the run.
+  bool PagesAre(const std::vector<std::string>& pages) const {
+    for (int k = 1; k <= kStalePages; ++k) {
+      std::optional<std::string> expected = Before(k);
+      if (k <= int(pages.size())) expected = pages[k - 1];
+      if (ReadBytes(PageName(k)) != expected) return false;
     }
-    for (int k = int(kPages.size()) + 1; k <= kStalePages; ++k) {
-      EXPECT_EQ(ReadBytes(PageName(k)), Before(k)) << "page " << k << " beyond the series";
+    return true;
+  }
+
+  // The pages as they are, for a failure message.
+  std::string PagesNow() const {
+    std::string text;
+    for (int k = 1; k <= kStalePages; ++k) {
+      std::optional<std::string> page = ReadBytes(PageName(k));
+      text += "\n  page " + std::to_string(k) + ": " + (page ? Visible(*page) : "(none)");
     }
+    return text;
   }
 
  private:
@@ -160,8 +235,6 @@ class RunFolder {
   std::string settings_;
 };
 
-std::string ModeName(bool persistent) { return persistent ? "and every call after it" : "once"; }
-
 // The calls a clean action makes, in order.
 template <typename Action>
 std::vector<Call> CallsOf(Action action) {
@@ -170,148 +243,141 @@ std::vector<Call> CallsOf(Action action) {
   return counting.Calls();
 }
 
-TEST(RunFaultSweep, EveryCallOfARunFailedInTurn) {
-  std::size_t total = 0;
-  for (bool stale : {false, true}) {
-    for (bool persistent : {false, true}) {
-      for (const Fault& fault : kFaults) {
-        RunFolder folder(stale);
-        std::vector<Call> calls = CallsOf([&] { folder.Run(); });
-        folder.ExpectFullSeries();
-        folder.ResetPages();
-        ASSERT_FALSE(calls.empty());
-        std::printf("run %s, %s %s: %zu failure points\n",
-                    stale ? "over old pages" : "in a new folder", fault.name,
-                    ModeName(persistent).c_str(), calls.size());
-        total += calls.size();
-
-        for (std::size_t k = 1; k <= calls.size(); ++k) {
-          SCOPED_TRACE(std::string(stale ? "over old pages" : "in a new folder") + ": call " +
-                       std::to_string(k) + " of " + std::to_string(calls.size()) + " (" +
-                       CallName(calls[k - 1]) + ") fails with " + fault.name + " " +
-                       ModeName(persistent));
-          std::size_t descriptors = OpenDescriptorCount();
-          std::string box;
-          {
-            FaultPlan plan(k, fault.error, persistent);
-            box = BoxTextOf([&] { folder.Run(); });
-            ASSERT_GE(plan.Calls().size(), k);
-            EXPECT_EQ(plan.Calls()[k - 1], calls[k - 1]) << "the faulted run took another road";
-          }
-          EXPECT_EQ(box, fault.box);
-          EXPECT_EQ(platform::OpenFileCount(), 0u) << "a file stays in the sharing table";
-          EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a descriptor leaked";
-          folder.ExpectInputsIntact();
-          folder.ExpectPagesAfterFailure();
-
-          EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
-          folder.ExpectFullSeries();
-          folder.ResetPages();
-          if (HasFailure()) return;
-        }
-      }
-    }
+// What a run may end in when one read returns 0. With these small inputs every read
+// returns a whole file or nothing, so the file that ends is one of the inputs, empty
+// from that read on (the read at a file's real end changes nothing).
+struct RunResult {
+  std::string box;
+  std::vector<std::string> pages;  // pages 1, 2, ... as written; later ones as before
+};
+std::vector<RunResult> RunsOverAnEmptiedFile() {
+  const std::string sourceAlone = "<html>\r\n<body>\r\n<p>text</p>\r\n</body></html>\r\n";
+  std::vector<RunResult> results = {
+      {"(no error)", kPages},
+      // The settings file: no templates name, so the templates are the absent standard
+      // stream, and the first read of them fails.
+      {"I/O error 6.", {"<html>\r\n"}},
+      // The templates file: page 1 gets no block, and the run ends with it.
+      {"(no error)", {sourceAlone}},
+      // The source while its lines are counted: line 2 is out of range.
+      {"Line number 2 is out of range (1 to 1)", {}},
+  };
+  // The source in pass k: page k is one empty line, and the pass that reached no
+  // insertion ends the run.
+  for (std::size_t k = 1; k <= kPages.size(); ++k) {
+    std::vector<std::string> pages(kPages.begin(), kPages.begin() + (k - 1));
+    pages.push_back("\r\n");
+    results.push_back({"(no error)", pages});
   }
-  std::printf("runs: %zu failure points in all\n", total);
+  return results;
 }
 
-TEST(RunFaultSweep, InterruptedCallsAreRetriedAndTheRunSucceeds) {
+TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
+  const std::vector<RunResult> overAnEmptiedFile = RunsOverAnEmptiedFile();
   std::size_t total = 0;
   for (bool stale : {false, true}) {
+    const std::string where = stale ? "over old pages" : "in a new folder";
     RunFolder folder(stale);
     std::vector<Call> calls = CallsOf([&] { folder.Run(); });
+    folder.ExpectFullSeries();
     folder.ResetPages();
-    std::printf("run %s, EINTR: %zu failure points\n", stale ? "over old pages" : "in a new folder",
-                calls.size());
-    total += calls.size();
+    ASSERT_FALSE(calls.empty());
 
-    for (std::size_t k = 1; k <= calls.size(); ++k) {
-      SCOPED_TRACE(std::string(stale ? "over old pages" : "in a new folder") + ": call " +
-                   std::to_string(k) + " (" + CallName(calls[k - 1]) + ") interrupted");
-      std::size_t descriptors = OpenDescriptorCount();
-      std::vector<Call> made;
-      {
-        FaultPlan plan(k, EINTR);
-        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)");
-        made = plan.Calls();
+    for (const SeamFault& fault : kSeamFaults) {
+      std::vector<std::size_t> points = PointsOf(calls, fault);
+      std::printf("run %s, a call that %s: %zu points\n", where.c_str(), fault.name, points.size());
+      total += points.size();
+      for (std::size_t k : points) {
+        SCOPED_TRACE(where + ": " + Trace(calls, k, fault));
+        std::size_t descriptors = OpenDescriptorCount();
+        std::string box;
+        {
+          FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
+          box = BoxTextOf([&] { folder.Run(); });
+          ASSERT_GE(plan.Calls().size(), k);
+          EXPECT_EQ(plan.Calls()[k - 1], calls[k - 1]) << "the run took another road";
+        }
+        EXPECT_EQ(platform::OpenFileCount(), 0u) << "a file stays in the sharing table";
+        EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a descriptor leaked";
+        folder.ExpectInputsIntact();
+        switch (fault.expect) {
+          case Expect::Fails:
+            EXPECT_EQ(box, fault.box);
+            folder.ExpectPagesAfterFailure();
+            break;
+          case Expect::Same:
+            EXPECT_EQ(box, "(no error)");
+            folder.ExpectFullSeries();
+            break;
+          case Expect::EndsFile: {
+            bool known = false;
+            for (const RunResult& result : overAnEmptiedFile) {
+              known = known || (box == result.box && folder.PagesAre(result.pages));
+            }
+            EXPECT_TRUE(known) << "no run over an emptied input ends so: " << box
+                               << folder.PagesNow();
+            break;
+          }
+        }
+        folder.ResetPages();
+
+        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
+        folder.ExpectFullSeries();
+        folder.ResetPages();
+        if (HasFailure()) return;
       }
-      if (calls[k - 1] == Call::Close) {
-        // A close is never retried: the descriptor is gone whatever it returned.
-        EXPECT_EQ(made.size(), calls.size());
-      } else {
-        ASSERT_EQ(made.size(), calls.size() + 1);
-        EXPECT_EQ(made[k], calls[k - 1]) << "the interrupted call was not made again";
-      }
-      EXPECT_EQ(platform::OpenFileCount(), 0u);
-      EXPECT_EQ(OpenDescriptorCount(), descriptors);
-      folder.ExpectInputsIntact();
-      folder.ExpectFullSeries();
-      folder.ResetPages();
-      if (HasFailure()) return;
     }
   }
-  std::printf("interrupted runs: %zu failure points in all\n", total);
+  std::printf("runs: %zu points in all\n", total);
 }
 
 // A run that stops at a missing source reaches the one call a full run never makes: the
 // look at the folder that tells a missing file (2) from a missing folder (3).
-TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceFailedInTurn) {
-  auto runMissing = [](const RunFolder& folder) {
-    folder.Run(folder.File("missing.html"), folder.File("page"));
-  };
-  // An interrupted call is made again, so the run still meets the missing source.
-  struct Row {
-    Fault fault;
-    bool persistent;
-  };
-  std::vector<Row> rows;
-  for (bool persistent : {false, true}) {
-    for (const Fault& fault : kFaults) rows.push_back({fault, persistent});
+TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceMeetsEveryOutcome) {
+  RunFolder folder(false);
+  auto runMissing = [&] { folder.Run(folder.File("missing.html"), folder.File("page")); };
+  std::vector<Call> calls;
+  {
+    FaultPlan counting;
+    EXPECT_EQ(BoxTextOf(runMissing), "File not found.");
+    calls = counting.Calls();
   }
-  rows.push_back({{"EINTR", EINTR, "File not found."}, false});
+  // Calls after the look at the folder close the templates file on the way out: their
+  // failure is not reported over the missing source.
+  std::size_t lookAtFolder = 0;
+  for (std::size_t k = 1; k <= calls.size(); ++k) {
+    if (calls[k - 1] == Call::Stat) lookAtFolder = k;
+  }
+  ASSERT_NE(lookAtFolder, 0u) << "the run did not look at the source's folder";
 
   std::size_t total = 0;
-  for (const auto& [fault, persistent] : rows) {
-    RunFolder folder(false);
-    std::vector<Call> calls;
-    {
-      FaultPlan counting;
-      EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.");
-      calls = counting.Calls();
-    }
-    // Calls after the look at the folder close the templates file on the way out: their
-    // failure is not reported over the missing source.
-    std::size_t failurePoint = 0;
-    for (std::size_t k = 1; k <= calls.size(); ++k) {
-      if (calls[k - 1] == Call::Stat) failurePoint = k;
-    }
-    ASSERT_NE(failurePoint, 0u) << "the run did not look at the source's folder";
-    total += calls.size();
-
-    for (std::size_t k = 1; k <= calls.size(); ++k) {
-      SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls.size()) + " (" +
-                   CallName(calls[k - 1]) + ") fails with " + fault.name + " " +
-                   ModeName(persistent));
+  for (const SeamFault& fault : kSeamFaults) {
+    std::vector<std::size_t> points = PointsOf(calls, fault);
+    total += points.size();
+    for (std::size_t k : points) {
+      SCOPED_TRACE(Trace(calls, k, fault));
       std::size_t descriptors = OpenDescriptorCount();
       std::string box;
       {
-        FaultPlan plan(k, fault.error, persistent);
-        box = BoxTextOf([&] { runMissing(folder); });
+        FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
+        box = BoxTextOf(runMissing);
       }
-      EXPECT_EQ(box, k <= failurePoint ? fault.box : "File not found.");
+      // Whatever else a read of the settings file meets, the source is still missing.
+      bool fails = fault.expect == Expect::Fails && k <= lookAtFolder;
+      EXPECT_EQ(box, fails ? fault.box : "File not found.");
       EXPECT_EQ(platform::OpenFileCount(), 0u);
       EXPECT_EQ(OpenDescriptorCount(), descriptors);
       folder.ExpectInputsIntact();
       EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
 
-      EXPECT_EQ(BoxTextOf([&] { runMissing(folder); }), "File not found.") << "the next run";
+      EXPECT_EQ(BoxTextOf(runMissing), "File not found.") << "the next run";
       EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
       folder.ExpectFullSeries();
       folder.ResetPages();
       if (HasFailure()) return;
     }
   }
-  std::printf("runs with a missing source: %zu failure points in all\n", total);
+  std::printf("runs with a missing source: %zu points in all\n", total);
 }
 
 // A settings save over no file, or over an older settings file.
@@ -342,61 +408,50 @@ class SaveFolder : public RunFolder {
   bool oldFile_;
 };
 
-TEST(SettingsFaultSweep, EveryCallOfASaveFailedInTurn) {
+TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
   std::size_t total = 0;
   for (bool oldFile : {false, true}) {
-    for (bool persistent : {false, true}) {
-      for (const Fault& fault : kFaults) {
-        SaveFolder folder(oldFile);
-        std::vector<Call> calls = CallsOf([&] { folder.Save(); });
-        EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-        folder.ResetSettings();
-        std::printf("save %s, %s %s: %zu failure points\n", oldFile ? "over old settings" : "anew",
-                    fault.name, ModeName(persistent).c_str(), calls.size());
-        total += calls.size();
-
-        for (std::size_t k = 1; k <= calls.size(); ++k) {
-          SCOPED_TRACE(std::string(oldFile ? "over old settings" : "anew") + ": call " +
-                       std::to_string(k) + " (" + CallName(calls[k - 1]) + ") fails with " +
-                       fault.name + " " + ModeName(persistent));
-          std::size_t descriptors = OpenDescriptorCount();
-          {
-            FaultPlan plan(k, fault.error, persistent);
-            EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), fault.box);
-          }
-          EXPECT_EQ(platform::OpenFileCount(), 0u) << "the settings file stays open";
-          EXPECT_EQ(OpenDescriptorCount(), descriptors);
-          folder.ExpectSettingsAfterFailure();
-
-          EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)") << "the next save";
-          EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-          EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
-          folder.ExpectFullSeries();
-          folder.ResetPages();
-          folder.ResetSettings();
-          if (HasFailure()) return;
-        }
-      }
-    }
-  }
-  {
-    SaveFolder folder(true);
+    const std::string where = oldFile ? "over old settings" : "anew";
+    SaveFolder folder(oldFile);
     std::vector<Call> calls = CallsOf([&] { folder.Save(); });
+    EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
     folder.ResetSettings();
-    total += calls.size();
-    for (std::size_t k = 1; k <= calls.size(); ++k) {
-      SCOPED_TRACE("call " + std::to_string(k) + " (" + CallName(calls[k - 1]) + ") interrupted");
-      {
-        FaultPlan plan(k, EINTR);
-        EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)");
+
+    for (const SeamFault& fault : kSeamFaults) {
+      // A save reads nothing: the outcomes of reads find no call here.
+      std::vector<std::size_t> points = PointsOf(calls, fault);
+      std::printf("save %s, a call that %s: %zu points\n", where.c_str(), fault.name,
+                  points.size());
+      total += points.size();
+      for (std::size_t k : points) {
+        SCOPED_TRACE(where + ": " + Trace(calls, k, fault));
+        std::size_t descriptors = OpenDescriptorCount();
+        std::string box;
+        {
+          FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
+          box = BoxTextOf([&] { folder.Save(); });
+        }
+        EXPECT_EQ(platform::OpenFileCount(), 0u) << "the settings file stays open";
+        EXPECT_EQ(OpenDescriptorCount(), descriptors);
+        if (fault.expect == Expect::Fails) {
+          EXPECT_EQ(box, fault.box);
+          folder.ExpectSettingsAfterFailure();
+        } else {
+          EXPECT_EQ(box, "(no error)");
+          EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
+        }
+
+        EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)") << "the next save";
+        EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
+        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
+        folder.ExpectFullSeries();
+        folder.ResetPages();
+        folder.ResetSettings();
+        if (HasFailure()) return;
       }
-      EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-      EXPECT_EQ(platform::OpenFileCount(), 0u);
-      folder.ResetSettings();
     }
-    std::printf("save over old settings, EINTR: %zu failure points\n", calls.size());
   }
-  std::printf("saves: %zu failure points in all\n", total);
+  std::printf("saves: %zu points in all\n", total);
 }
 
 // Faults the machine makes for real, without the seam.

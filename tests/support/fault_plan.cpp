@@ -6,13 +6,16 @@
 namespace testing_support {
 
 using platform::sys::Call;
-FaultPlan::FaultPlan(std::size_t failAt, int error, bool persistent)
-    : failAt_(failAt), error_(error), persistent_(persistent) {
+using platform::sys::Outcome;
+
+FaultPlan::FaultPlan(std::size_t at, Outcome outcome, bool fromThenOn, std::set<Call> only)
+    : at_(at), outcome_(outcome), fromThenOn_(fromThenOn), only_(std::move(only)) {
   platform::sys::SetFaultHook([this](Call call) {
     calls_.push_back(call);
     std::size_t number = calls_.size();
-    if (failAt_ != 0 && (number == failAt_ || (persistent_ && number > failAt_))) return error_;
-    return 0;
+    bool later = fromThenOn_ && number > at_ && (only_.empty() || only_.count(call) != 0);
+    if (at_ != 0 && (number == at_ || later)) return outcome_;
+    return Outcome::Happen();
   });
 }
 

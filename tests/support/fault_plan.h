@@ -12,12 +12,15 @@
 
 namespace testing_support {
 
-// While it lives, every system call of the file layer is logged, and call number failAt
-// (counted from 1) fails with error; when persistent, every call after it fails too.
-// failAt 0 fails nothing: a clean run that only counts.
+// While it lives, every system call of the file layer is logged, and call number at
+// (counted from 1) gets outcome; with fromThenOn, so does every later call of the kinds
+// in only (of every kind when only is empty). Every other call happens. The default plan
+// gives nothing: a clean action that is only counted.
 class FaultPlan {
  public:
-  explicit FaultPlan(std::size_t failAt = 0, int error = 0, bool persistent = false);
+  FaultPlan() : FaultPlan(0, platform::sys::Outcome::Happen()) {}
+  FaultPlan(std::size_t at, platform::sys::Outcome outcome, bool fromThenOn = false,
+            std::set<platform::sys::Call> only = {});
   FaultPlan(const FaultPlan&) = delete;
   FaultPlan& operator=(const FaultPlan&) = delete;
   ~FaultPlan();
@@ -25,9 +28,10 @@ class FaultPlan {
   const std::vector<platform::sys::Call>& Calls() const { return calls_; }
 
  private:
-  std::size_t failAt_;
-  int error_;
-  bool persistent_;
+  std::size_t at_;
+  platform::sys::Outcome outcome_;
+  bool fromThenOn_;
+  std::set<platform::sys::Call> only_;
   std::vector<platform::sys::Call> calls_;
 };
 
