@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Checks that includes follow the layers: each folder includes only itself and the
+# layers below it, and only platform/ui/qt names Qt.
+# Usage: check_layers.sh [REPO_ROOT]   (default: the repository this script is in)
+#
+# Rule 1, over the .h and .cpp files of platform/, settings/, engine/ and app/: an
+# #include "..." may name only
+#   platform/ (its own files)   platform/
+#   settings/                   settings/, platform/
+#   engine/                     engine/, settings/, platform/
+#   platform/ui/                platform/ui/, platform/
+#   platform/ui/qt/, win32/     itself, platform/ui/, platform/
+#   app/                        app/, engine/, settings/, platform/, platform/ui/
+# where platform/ means the files directly in it, not platform/ui. Names are taken from
+# the repository root, but a bare file name and one that starts with "./" or "../",
+# which are taken from the including file's folder.
+# Rule 2, over those folders and bench/: no Qt header (#include <Q...>) outside
+# platform/ui/qt/.
+# Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
+set -euo pipefail
+
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+cd "$root"
+
+files=()
+for dir in platform settings engine app bench; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do
+    files+=("$file")
+  done < <(find "$dir" -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
+done
+if [ ${#files[@]} -eq 0 ]; then
+  echo "check_layers: no sources under $root" >&2
+  exit 2
+fi
+
+awk '
+  function layer(path) {
+    if (path ~ /^platform\/ui\/qt\//) return "platform/ui/qt"
+    if (path ~ /^platform\/ui\/win32\//) return "platform/ui/win32"
+    if (path ~ /^platform\/ui\//) return "platform/ui"
+    if (path ~ /^platform\//) return "platform"
+    if (path ~ /^(settings|engine|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
+    return "outside the layers"
+  }
+  # The name as it stands from the repository root, with "." and ".." taken out.
+  function fromRoot(file, name,    dir, parts, n, i, out, depth, stack) {
+    if (name !~ /\// || name ~ /^\.\.?\//) {
+      dir = file
+      sub(/\/[^\/]*$/, "", dir)
+      name = dir "/" name
+    }
+    n = split(name, parts, "/")
+    depth = 0
+    for (i = 1; i <= n; i++) {
+      if (parts[i] == "." || parts[i] == "") continue
+      if (parts[i] == "..") { if (depth > 0) depth--; continue }
+      stack[++depth] = parts[i]
+    }
+    out = ""
+    for (i = 1; i <= depth; i++) out = out (i > 1 ? "/" : "") stack[i]
+    return out
+  }
+  BEGIN {
+    allowed["platform"] = " platform "
+    allowed["settings"] = " settings platform "
+    allowed["engine"] = " engine settings platform "
+    allowed["platform/ui"] = " platform/ui platform "
+    allowed["platform/ui/qt"] = " platform/ui/qt platform/ui platform "
+    allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui platform "
+    allowed["app"] = " app engine settings platform platform/ui "
+    bad = 0
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+    from = layer(FILENAME)
+    if (!(from in allowed)) next
+    name = $0
+    sub(/^[^"]*"/, "", name)
+    sub(/".*/, "", name)
+    to = layer(fromRoot(FILENAME, name))
+    if (index(allowed[from], " " to " ") == 0) {
+      printf "%s:%d: include \"%s\" goes against the layers\n", FILENAME, FNR, name
+      bad = 1
+    }
+    next
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ {
+    if (layer(FILENAME) == "platform/ui/qt") next
+    name = $0
+    sub(/^[^<]*</, "", name)
+    sub(/>.*/, "", name)
+    printf "%s:%d: include <%s> goes against the layers (Qt only under platform/ui/qt)\n",
+           FILENAME, FNR, name
+    bad = 1
+  }
+  END { exit bad }
+' "${files[@]}"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The layer check on two small trees of its own: one with an include of every kind the
+# layers forbid, which must fail and name exactly those lines, and one with only allowed
+# includes, which must pass.
+# Usage: check_layers_test.sh PATH_TO_CHECK_LAYERS_SH
+set -u
+check=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() {
+  printf 'FAIL %s\n' "$1"
+  failures=$((failures + 1))
+}
+# put FILE LINES...: writes one include a line.
+put() {
+  local file=$1
+  shift
+  mkdir -p "$(dirname "$file")"
+  printf '%s\n' "$@" > "$file"
+}
+
+bad=$dir/bad
+put "$bad/platform/files.h" '#pragma once' '#include "platform/errors.h"' '#include "platform/ui/form.h"'
+put "$bad/platform/errors.h" '#pragma once'
+put "$bad/settings/settings_file.h" '#include "platform/text_file.h"' '#include "engine/run.h"'
+put "$bad/engine/run.cpp" '#include "engine/run.h"' '#include "platform/ui/form.h"' \
+    '#include <string>' '#include <QString>' '#include "../app/kvz.h"'
+put "$bad/platform/ui/form.h" '#include "platform/ui/qt/widgets.h"' '#include "platform/files.h"'
+put "$bad/platform/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "platform/ui/win32/form_win.h"'
+put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/ui/qt/x.h"' \
+    '#include "tests/support/test_support.h"'
+put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
+expected=$(LC_ALL=C sort <<'LINES'
+platform/files.h:3: include "platform/ui/form.h" goes against the layers
+settings/settings_file.h:2: include "engine/run.h" goes against the layers
+engine/run.cpp:2: include "platform/ui/form.h" goes against the layers
+engine/run.cpp:4: include <QString> goes against the layers (Qt only under platform/ui/qt)
+engine/run.cpp:5: include "../app/kvz.h" goes against the layers
+platform/ui/form.h:1: include "platform/ui/qt/widgets.h" goes against the layers
+platform/ui/qt/form_qt.cpp:2: include "platform/ui/win32/form_win.h" goes against the layers
+app/kvz.cpp:2: include "platform/ui/qt/x.h" goes against the layers
+app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
+bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
+LINES
+)
+out=$(bash "$check" "$bad"); rc=$?
+[ "$rc" -eq 1 ] || fail "bad tree: status $rc, expected 1"
+actual=$(printf '%s\n' "$out" | LC_ALL=C sort)
+if [ "$actual" != "$expected" ]; then
+  fail "bad tree: the lines named differ"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") | sed 's/^/  /'
+fi
+
+good=$dir/good
+put "$good/platform/files.h" '#include "platform/errors.h"' '#include <string>'
+put "$good/platform/errors.h" '#pragma once'
+put "$good/settings/settings_file.cpp" '#include "settings/settings_file.h"' \
+    '#include "platform/text_file.h"'
+put "$good/engine/run.cpp" '#include "engine/run.h"' '#include "settings/settings_file.h"' \
+    '#include "platform/files.h"' '#include "run_values.h"'
+put "$good/platform/ui/form.h" '#include "platform/ui/controls.h"' '#include "platform/files.h"'
+put "$good/platform/ui/qt/form_qt.cpp" '#include "platform/ui/qt/widgets.h"' \
+    '#include "platform/ui/form.h"' '#include "platform/errors.h"' '#include <QWidget>' \
+    '#include <QtCore>'
+put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h"' \
+    '#include "platform/ui/form.h"'
+put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
+    '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
+    '#include "platform/errors.h"' '#include "app/tamblet.xpm"'
+put "$good/bench/replicate.cpp" '#include "engine/run.h"'
+put "$good/tests/gui/gui_support.cpp" '#include <QTest>' '#include "platform/ui/qt/widgets.h"'
+out=$(bash "$check" "$good" 2>&1); rc=$?
+[ "$rc" -eq 0 ] || fail "good tree: status $rc, expected 0: $out"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "check_layers: all checks passed"
