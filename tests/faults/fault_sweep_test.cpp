@@ -243,6 +243,40 @@ std::vector<Call> CallsOf(Action action) {
   return counting.Calls();
 }
 
+// Answers call k of action with the outcome of each row of the table, for every call k
+// the row fits, and checks what every outcome must leave: the calls before k made as in
+// the clean action, and nothing open. check(fault, k, box) then checks what that row's
+// outcome leaves, and puts the folder back. Returns the number of calls tried; stops at
+// the first failure.
+template <typename Action, typename Check>
+std::size_t SweepOutcomes(const std::string& what, const std::vector<Call>& calls, Action action,
+                          Check check) {
+  std::size_t total = 0;
+  for (const SeamFault& fault : kSeamFaults) {
+    std::vector<std::size_t> points = PointsOf(calls, fault);
+    std::printf("%s, a call that %s: %zu points\n", what.c_str(), fault.name, points.size());
+    total += points.size();
+    for (std::size_t k : points) {
+      SCOPED_TRACE(what + ": " + Trace(calls, k, fault));
+      std::size_t descriptors = OpenDescriptorCount();
+      std::string box;
+      {
+        FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
+        box = BoxTextOf(action);
+        EXPECT_GE(plan.Calls().size(), k) << "the action stopped before the call";
+        if (plan.Calls().size() >= k) {
+          EXPECT_EQ(plan.Calls()[k - 1], calls[k - 1]) << "the action took another road";
+        }
+      }
+      EXPECT_EQ(platform::OpenFileCount(), 0u) << "a file stays in the sharing table";
+      EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a descriptor leaked";
+      check(fault, k, box);
+      if (::testing::Test::HasFailure()) return total;
+    }
+  }
+  return total;
+}
+
 // What a run may end in when one read returns 0. With these small inputs every read
 // returns a whole file or nothing, so the file that ends is one of the inputs, empty
 // from that read on (the read at a file's real end changes nothing).
@@ -276,57 +310,41 @@ TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
   const std::vector<RunResult> overAnEmptiedFile = RunsOverAnEmptiedFile();
   std::size_t total = 0;
   for (bool stale : {false, true}) {
-    const std::string where = stale ? "over old pages" : "in a new folder";
     RunFolder folder(stale);
-    std::vector<Call> calls = CallsOf([&] { folder.Run(); });
+    auto run = [&] { folder.Run(); };
+    std::vector<Call> calls = CallsOf(run);
     folder.ExpectFullSeries();
     folder.ResetPages();
     ASSERT_FALSE(calls.empty());
 
-    for (const SeamFault& fault : kSeamFaults) {
-      std::vector<std::size_t> points = PointsOf(calls, fault);
-      std::printf("run %s, a call that %s: %zu points\n", where.c_str(), fault.name, points.size());
-      total += points.size();
-      for (std::size_t k : points) {
-        SCOPED_TRACE(where + ": " + Trace(calls, k, fault));
-        std::size_t descriptors = OpenDescriptorCount();
-        std::string box;
-        {
-          FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
-          box = BoxTextOf([&] { folder.Run(); });
-          ASSERT_GE(plan.Calls().size(), k);
-          EXPECT_EQ(plan.Calls()[k - 1], calls[k - 1]) << "the run took another road";
-        }
-        EXPECT_EQ(platform::OpenFileCount(), 0u) << "a file stays in the sharing table";
-        EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a descriptor leaked";
-        folder.ExpectInputsIntact();
-        switch (fault.expect) {
-          case Expect::Fails:
-            EXPECT_EQ(box, fault.box);
-            folder.ExpectPagesAfterFailure();
-            break;
-          case Expect::Same:
-            EXPECT_EQ(box, "(no error)");
-            folder.ExpectFullSeries();
-            break;
-          case Expect::EndsFile: {
-            bool known = false;
-            for (const RunResult& result : overAnEmptiedFile) {
-              known = known || (box == result.box && folder.PagesAre(result.pages));
-            }
-            EXPECT_TRUE(known) << "no run over an emptied input ends so: " << box
-                               << folder.PagesNow();
-            break;
+    auto check = [&](const SeamFault& fault, std::size_t, const std::string& box) {
+      folder.ExpectInputsIntact();
+      switch (fault.expect) {
+        case Expect::Fails:
+          EXPECT_EQ(box, fault.box);
+          folder.ExpectPagesAfterFailure();
+          break;
+        case Expect::Same:
+          EXPECT_EQ(box, "(no error)");
+          folder.ExpectFullSeries();
+          break;
+        case Expect::EndsFile: {
+          bool known = false;
+          for (const RunResult& result : overAnEmptiedFile) {
+            known = known || (box == result.box && folder.PagesAre(result.pages));
           }
+          EXPECT_TRUE(known) << "no run over an emptied input ends so: " << box
+                             << folder.PagesNow();
+          break;
         }
-        folder.ResetPages();
-
-        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
-        folder.ExpectFullSeries();
-        folder.ResetPages();
-        if (HasFailure()) return;
       }
-    }
+      folder.ResetPages();
+      EXPECT_EQ(BoxTextOf(run), "(no error)") << "the next run";
+      folder.ExpectFullSeries();
+      folder.ResetPages();
+    };
+    total += SweepOutcomes(stale ? "run over old pages" : "run in a new folder", calls, run, check);
+    if (HasFailure()) return;
   }
   std::printf("runs: %zu points in all\n", total);
 }
@@ -350,33 +368,19 @@ TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceMeetsEveryOutcome) {
   }
   ASSERT_NE(lookAtFolder, 0u) << "the run did not look at the source's folder";
 
-  std::size_t total = 0;
-  for (const SeamFault& fault : kSeamFaults) {
-    std::vector<std::size_t> points = PointsOf(calls, fault);
-    total += points.size();
-    for (std::size_t k : points) {
-      SCOPED_TRACE(Trace(calls, k, fault));
-      std::size_t descriptors = OpenDescriptorCount();
-      std::string box;
-      {
-        FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
-        box = BoxTextOf(runMissing);
-      }
-      // Whatever else a read of the settings file meets, the source is still missing.
-      bool fails = fault.expect == Expect::Fails && k <= lookAtFolder;
-      EXPECT_EQ(box, fails ? fault.box : "File not found.");
-      EXPECT_EQ(platform::OpenFileCount(), 0u);
-      EXPECT_EQ(OpenDescriptorCount(), descriptors);
-      folder.ExpectInputsIntact();
-      EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
+  auto check = [&](const SeamFault& fault, std::size_t k, const std::string& box) {
+    // Whatever else a read of the settings file meets, the source is still missing.
+    bool fails = fault.expect == Expect::Fails && k <= lookAtFolder;
+    EXPECT_EQ(box, fails ? fault.box : "File not found.");
+    folder.ExpectInputsIntact();
+    EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
 
-      EXPECT_EQ(BoxTextOf(runMissing), "File not found.") << "the next run";
-      EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
-      folder.ExpectFullSeries();
-      folder.ResetPages();
-      if (HasFailure()) return;
-    }
-  }
+    EXPECT_EQ(BoxTextOf(runMissing), "File not found.") << "the next run";
+    EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
+    folder.ExpectFullSeries();
+    folder.ResetPages();
+  };
+  std::size_t total = SweepOutcomes("run with a missing source", calls, runMissing, check);
   std::printf("runs with a missing source: %zu points in all\n", total);
 }
 
@@ -411,45 +415,30 @@ class SaveFolder : public RunFolder {
 TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
   std::size_t total = 0;
   for (bool oldFile : {false, true}) {
-    const std::string where = oldFile ? "over old settings" : "anew";
     SaveFolder folder(oldFile);
-    std::vector<Call> calls = CallsOf([&] { folder.Save(); });
+    auto save = [&] { folder.Save(); };
+    std::vector<Call> calls = CallsOf(save);
     EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
     folder.ResetSettings();
 
-    for (const SeamFault& fault : kSeamFaults) {
-      // A save reads nothing: the outcomes of reads find no call here.
-      std::vector<std::size_t> points = PointsOf(calls, fault);
-      std::printf("save %s, a call that %s: %zu points\n", where.c_str(), fault.name,
-                  points.size());
-      total += points.size();
-      for (std::size_t k : points) {
-        SCOPED_TRACE(where + ": " + Trace(calls, k, fault));
-        std::size_t descriptors = OpenDescriptorCount();
-        std::string box;
-        {
-          FaultPlan plan(k, fault.outcome, fault.fromThenOn, fault.only);
-          box = BoxTextOf([&] { folder.Save(); });
-        }
-        EXPECT_EQ(platform::OpenFileCount(), 0u) << "the settings file stays open";
-        EXPECT_EQ(OpenDescriptorCount(), descriptors);
-        if (fault.expect == Expect::Fails) {
-          EXPECT_EQ(box, fault.box);
-          folder.ExpectSettingsAfterFailure();
-        } else {
-          EXPECT_EQ(box, "(no error)");
-          EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-        }
-
-        EXPECT_EQ(BoxTextOf([&] { folder.Save(); }), "(no error)") << "the next save";
+    // A save reads nothing: the outcomes of reads find no call here.
+    auto check = [&](const SeamFault& fault, std::size_t, const std::string& box) {
+      if (fault.expect == Expect::Fails) {
+        EXPECT_EQ(box, fault.box);
+        folder.ExpectSettingsAfterFailure();
+      } else {
+        EXPECT_EQ(box, "(no error)");
         EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-        EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
-        folder.ExpectFullSeries();
-        folder.ResetPages();
-        folder.ResetSettings();
-        if (HasFailure()) return;
       }
-    }
+      EXPECT_EQ(BoxTextOf(save), "(no error)") << "the next save";
+      EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
+      EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
+      folder.ExpectFullSeries();
+      folder.ResetPages();
+      folder.ResetSettings();
+    };
+    total += SweepOutcomes(oldFile ? "save over old settings" : "save anew", calls, save, check);
+    if (HasFailure()) return;
   }
   std::printf("saves: %zu points in all\n", total);
 }
