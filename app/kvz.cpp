@@ -2,71 +2,67 @@
 
 #include <filesystem>
 
+#include "app/setup.h"
 #include "engine/run.h"
 #include "platform/ui/application.h"
-#include "platform/ui/open_dialog.h"
 
-using platform::ui::Bevel;
+using platform::ui::BevelStyle;
 using platform::ui::Charset;
-using platform::ui::ColorOf;
+using platform::ui::Color;
 using platform::ui::FontSpec;
 using platform::ui::OpenOption;
 using platform::ui::SystemColor;
+namespace colors = platform::ui::colors;
 
 TForm1* Form1 = nullptr;
-// Declared with the settings window, which finds "setup.ini" there.
-std::string StartDir;
-
-namespace {
-const QColor kMaroon(128, 0, 0);
-const QColor kPurple(128, 0, 128);
-}  // namespace
 
 TForm1::TForm1() : Form("Form1") {
   SetCaption("Tamblet Ver 2.0 for Windows");
-  SetBounds(200, 108, 350, 226);
-  SetColor(ColorOf(SystemColor::InactiveBorder));
-  SetFont(FontSpec{"MS Sans Serif", -11, false, false, false, Qt::black});
+  SetBounds({200, 108, 350, 226});
+  SetColor(Color::Of(SystemColor::InactiveBorder));
+  SetFont(FontSpec{"MS Sans Serif", -11, false, false, false, colors::Black});
   SetVisibleAtCreation(true);
 
-  Bevel1 = AddBevel("Bevel1", {0, 0, 337, 1}, Bevel::Style::Raised);
+  Bevel1 = AddBevel("Bevel1", {0, 0, 337, 1}, BevelStyle::Raised);
   Label1 = AddLabel("Label1", {8, 8, 115, 13}, "Имя исходного файла:");
   Edit1 = AddEdit("Edit1", {8, 24, 225, 21}, 1,
                   "Имя файла, в который нужно вставить возвратные линки и размножить");
-  Button2 = AddButton("Button2", {248, 24, 75, 25}, "Обзор...", 2, "Button2Click");
+  Button2 = AddButton("Button2", {248, 24, 75, 25}, "Обзор...", 2, &TForm1::Button2Click);
   Label2 = AddLabel("Label2", {8, 56, 75, 13}, "Номер строки:");
   Edit2 = AddEdit("Edit2", {8, 72, 73, 21}, 3,
                   "Номер строки в исходном файле начиная с которой будет произведена вставка");
   Label3 = AddLabel("Label3", {104, 56, 117, 13}, "Имя выходного файла:");
   Edit3 =
       AddEdit("Edit3", {104, 72, 121, 21}, 4, "\"Основное\" имя выходного файла (без расширения)");
-  Button1 = AddButton("Button1", {248, 72, 75, 25}, "Размножить", 0, "Button1Click");
-  Label5 = AddLabel("Label5", {16, 104, 92, 29}, "Rorode   ",
-                    FontSpec{"Comic Sans MS", -21, true, true, true, Qt::red, Charset::Cyrillic});
+  Button1 = AddButton("Button1", {248, 72, 75, 25}, "Размножить", 0, &TForm1::Button1Click);
+  Label5 =
+      AddLabel("Label5", {16, 104, 92, 29}, "Rorode   ",
+               FontSpec{"Comic Sans MS", -21, true, true, true, colors::Red, Charset::Cyrillic});
   Label4 = AddLabel("Label4", {8, 128, 146, 45}, "Z U D A!    ",
-                    FontSpec{"Impact", -37, false, true, false, Qt::blue, Charset::Ansi});
-  Label6 = AddLabel("Label6", {208, 104, 65, 23}, "E-Mail:",
-                    FontSpec{"Times New Roman", -21, false, false, true, kMaroon, Charset::Ansi});
-  Label7 =
-      AddLabel("Label7", {176, 136, 146, 26}, kMakerMail,
-               FontSpec{"Comic Sans MS", -19, false, false, false, kPurple, Charset::Cyrillic});
+                    FontSpec{"Impact", -37, false, true, false, colors::Blue, Charset::Ansi});
+  Label6 =
+      AddLabel("Label6", {208, 104, 65, 23}, "E-Mail:",
+               FontSpec{"Times New Roman", -21, false, false, true, colors::Maroon, Charset::Ansi});
+  Label7 = AddLabel(
+      "Label7", {176, 136, 146, 26}, kMakerMail,
+      FontSpec{"Comic Sans MS", -19, false, false, false, colors::Purple, Charset::Cyrillic});
   OpenDialog1 = AddOpenDialog("OpenDialog1");
 
   N1 = AddMenu("N1", "&Опции");
-  N2 = AddMenuItem(N1, "N2", "&Настройка", "N2Click");
+  N2 = AddMenuItem(N1, "N2", "&Настройка", &TForm1::N2Click);
   N3 = AddMenuSeparator(N1, "N3");
-  N4 = AddMenuItem(N1, "N4", "&Выход", "N4Click");
+  N4 = AddMenuItem(N1, "N4", "&Выход", &TForm1::N4Click);
   FinishControls();
 }
 
 void TForm1::FormCreate() {
-  StartDir = std::filesystem::current_path().native();
-  if (!StartDir.empty() && StartDir.back() == '/') StartDir.pop_back();
+  engine::StartDir = std::filesystem::current_path().native();
+  if (!engine::StartDir.empty() && engine::StartDir.back() == '/') engine::StartDir.pop_back();
 }
 
 void TForm1::Button1Click() {
   const platform::ui::WaitCursor waiting;
-  engine::Replicate(Edit1->Text(), Edit2->Text(), Edit3->Text(), StartDir);
+  engine::Replicate(Edit1->Text(), Edit2->Text(), Edit3->Text());
 }
 
 void TForm1::Button2Click() {
@@ -78,7 +74,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::N2Click() {
-  if (!Form2->isVisible()) Form2->show();
+  if (!Form2->Visible()) Form2->Show();
 }
 
 void TForm1::N4Click() { Close(); }

@@ -4,14 +4,9 @@
 #pragma once
 
 #include "platform/ui/form.h"
-#include "settings/setup.h"
-
-class QAction;
-class QMenu;
+#include "platform/ui/open_dialog.h"
 
 class TForm1 : public platform::ui::Form {
-  Q_OBJECT
-
  public:
   TForm1();
 
@@ -29,21 +24,21 @@ class TForm1 : public platform::ui::Form {
   platform::ui::Label* Label6;
   platform::ui::Label* Label7;
   platform::ui::OpenDialog* OpenDialog1;
-  QMenu* N1;
-  QAction* N2;
-  QAction* N3;
-  QAction* N4;
+  platform::ui::MenuItem* N1;
+  platform::ui::MenuItem* N2;
+  platform::ui::MenuItem* N3;
+  platform::ui::MenuItem* N4;
 
   // Records StartDir: the current directory, with one trailing "/" removed.
-  Q_INVOKABLE void FormCreate();
+  void FormCreate() override;
   // "Размножить": the replication run with the three fields and StartDir.
-  Q_INVOKABLE void Button1Click();
+  void Button1Click();
   // "Обзор...": chooses the source file into Edit1.
-  Q_INVOKABLE void Button2Click();
+  void Button2Click();
   // "&Настройка": shows the settings window if it is hidden; a shown one stays where it is.
-  Q_INVOKABLE void N2Click();
+  void N2Click();
   // "&Выход": closes the main window, which ends the program.
-  Q_INVOKABLE void N4Click();
+  void N4Click();
 };
 
 extern TForm1* Form1;

@@ -12,4 +12,4 @@ mkdir -p docs
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config" \
-  "$build/app/tests-gui/tamblet_screenshots" docs
+  "$build/tests/gui/tamblet_screenshots" docs

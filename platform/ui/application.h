@@ -1,13 +1,13 @@
-// The application object: the title, the forms and the main-window rule, the event loop,
-// and the default error handler that shows every error as the error box.
+// The application object: the title, the program's icon, the forms and the main-window
+// rule, the event loop, and the default error handler that shows every error as the
+// error box.
 //
 // Errors. A handler that fails raises an error and is abandoned at that point; nothing in
-// the forms catches it. Qt does not let an exception cross its event loop (one escaping a
-// slot ends the process), so every handler is bound through Call, which catches the error
-// and hands it to ShowError: a critical message box with the error's message (with the
-// period rule of platform::BoxText), the application title as its caption and one OK
-// button, modal to the whole application; once it is dismissed, the window that was
-// active before is active again and the event loop goes on.
+// the forms catches it. Every handler runs through Call, which catches the error and
+// hands it to ShowError: a box with the stop icon, the error's message (with the period
+// rule of platform::BoxText), the application title as its caption and one OK button,
+// modal to the whole application; once it is dismissed, the window that was active
+// before is active again and the event loop goes on.
 //
 // Main window. The first form created is the main form; closing it ends the event loop,
 // whatever other windows are shown. Other forms are only hidden when closed.
@@ -20,17 +20,15 @@
 #include <utility>
 #include <vector>
 
-class QApplication;
-class QTranslator;
+#include "platform/ui/form.h"
 
 namespace platform::ui {
 
-class Form;
-
 class Application {
  public:
-  // Initialises the application: the Qt application object (or the one that exists
-  // already, as in tests), the version, the window class and Qt's own Russian texts.
+  struct Impl;
+  // Initialises the window system for the program (or takes the one that is set up
+  // already, as in tests).
   Application(int& argc, char** argv);
   // Frees the forms, newest first, and clears the pointers CreateForm filled.
   ~Application();
@@ -41,8 +39,12 @@ class Application {
   static Application& Instance();
 
   // The title: the caption of every error box.
-  void SetTitle(const std::string& title);
+  void SetTitle(const std::string& title) { title_ = title; }
   const std::string& Title() const { return title_; }
+
+  // The program's icon, by the name of the resource the build put into the program;
+  // every window carries it.
+  void SetIcon(const std::string& resourceName);
 
   // Creates a form of class T into reference: builds its controls, makes it the main
   // form if it is the first, runs its FormCreate (an error there shows the error box),
@@ -50,9 +52,9 @@ class Application {
   // application object ends.
   template <class T>
   void CreateForm(T*& reference) {
-    auto* form = new T();
-    reference = form;
-    AdoptForm(form, [&reference] { reference = nullptr; });
+    auto form = std::make_unique<T>();
+    reference = form.get();
+    AdoptForm(std::move(form), [&reference] { reference = nullptr; });
   }
 
   Form* MainForm() const { return mainForm_; }
@@ -79,14 +81,13 @@ class Application {
   void ShowError(const std::string& message) noexcept;
 
  private:
-  void AdoptForm(Form* form, std::function<void()> clearReference);
+  void AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference);
 
-  std::unique_ptr<QApplication> ownApplication_;
-  std::unique_ptr<QTranslator> translator_;
+  std::unique_ptr<Impl> impl_;
   std::string title_;
   Form* mainForm_ = nullptr;
   bool running_ = false;
-  std::vector<std::pair<Form*, std::function<void()>>> forms_;
+  std::vector<std::pair<std::unique_ptr<Form>, std::function<void()>>> forms_;
 };
 
 // Shows the wait cursor over every window of the application while it exists.

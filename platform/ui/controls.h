@@ -1,79 +1,109 @@
-// The controls the forms are made of: labels, single-line edits, push buttons and the
-// bevel line, each placed by its form at a fixed position and size.
+// The parts a form is made of: labels, single-line edits, push buttons, the bevel line
+// and menu items. A form creates them (Form::AddLabel, ...), places them at a fixed
+// position and size, and owns them until it goes; the windows keep plain pointers.
+//
+// Each part is a handle on the backend's own control: its Impl is defined by the window
+// backend the build chooses, and only the backend looks inside (Internals).
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QWidget>
+#include <memory>
 #include <string>
 
 namespace platform::ui {
 
-// A single-line edit whose text is a byte string of any length. Bytes set into it come
-// back out unchanged, even when they are not valid UTF-8, as long as the user has not
-// changed the text since; an edited text comes back as its UTF-8 bytes.
-class Edit : public QLineEdit {
-  Q_OBJECT
-
+// Anything a form owns.
+class Component {
  public:
-  explicit Edit(QWidget* parent);
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
 
-  // Shows bytes (invalid UTF-8 as replacement characters) and keeps them.
+ protected:
+  Component() = default;
+};
+
+// A label: plain text at the top left of its box, never a tab stop.
+class Label final : public Component {
+ public:
+  struct Impl;
+  explicit Label(std::unique_ptr<Impl> impl);
+  ~Label() override;
+
   void SetText(const std::string& bytes);
 
-  // The text as bytes: the bytes last set when the shown text is still theirs, else the
-  // UTF-8 of the shown text.
+  Impl& Internals() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A single-line edit whose text is a byte string of any length. Bytes set into it come
+// back out unchanged, even when the backend cannot show them as they are, as long as
+// the user has not changed the text since; an edited text comes back in the program's
+// encoding of text.
+class Edit final : public Component {
+ public:
+  struct Impl;
+  explicit Edit(std::unique_ptr<Impl> impl);
+  ~Edit() override;
+
+  void SetText(const std::string& bytes);
   std::string Text() const;
 
- private:
-  std::string bytes_;
-  QString shown_;
-};
-
-// A label: plain text at the top left of its box, never a tab stop. Text whose first
-// glyph reaches left of the pen (the foot of an italic letter) is indented by that much,
-// so that no ink is cut off at the box's left edge.
-class Label : public QLabel {
-  Q_OBJECT
-
- public:
-  explicit Label(QWidget* parent);
-
-  void SetText(const std::string& bytes);
-
- protected:
-  void changeEvent(QEvent* event) override;
+  Impl& Internals() const { return *impl_; }
 
  private:
-  void KeepInkInside();
+  std::unique_ptr<Impl> impl_;
 };
 
-// A push button that is never a default button: Enter in an edit presses nothing.
-class Button : public QPushButton {
-  Q_OBJECT
-
+// A push button; pressing it runs its form's handler.
+class Button final : public Component {
  public:
-  explicit Button(QWidget* parent);
-};
+  struct Impl;
+  explicit Button(std::unique_ptr<Impl> impl);
+  ~Button() override;
 
-// A bevel drawn as a box: the top and left edges in the light colour and the bottom and
-// right ones in the shadow colour for a raised bevel (the other way round for a lowered
-// one), the bottom and right edges drawn last. At one pixel high it is a rule along the
-// top edge of the window.
-class Bevel : public QWidget {
-  Q_OBJECT
+  // Presses the button as a click does: its handler runs, and an error it raises shows
+  // the error box.
+  void Click();
 
- public:
-  enum class Style { Raised, Lowered };
-
-  Bevel(QWidget* parent, Style style);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  Impl& Internals() const { return *impl_; }
 
  private:
-  Style style_;
+  std::unique_ptr<Impl> impl_;
+};
+
+enum class BevelStyle { Raised, Lowered };
+
+// A bevel drawn as a box: at one pixel high, a rule along the top edge of the window.
+class Bevel final : public Component {
+ public:
+  struct Impl;
+  explicit Bevel(std::unique_ptr<Impl> impl);
+  ~Bevel() override;
+
+  Impl& Internals() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// An item of the main menu: a top-level item that opens a menu, a command, or a
+// separator.
+class MenuItem final : public Component {
+ public:
+  struct Impl;
+  explicit MenuItem(std::unique_ptr<Impl> impl);
+  ~MenuItem() override;
+
+  // Chooses the item as the user does: a command's handler runs, and an error it raises
+  // shows the error box.
+  void Click();
+
+  Impl& Internals() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform::ui

@@ -1,7 +1,7 @@
-// The open-file dialog as the forms use it: a filter in the notation
+// The open-file dialog as the windows use it: a filter in the notation
 // "description|patterns|description|patterns" ("Все файлы(*.*)|*.*"), the selected entry
-// (1 for the first), a title and a set of options; Execute shows Qt's own file dialog
-// (never a desktop portal), modal to the whole application.
+// (1 for the first), a title and a set of options; Execute shows the dialog, modal to
+// the whole application.
 //
 // The dialog keeps the last confirmed full name: every showing starts with it in the
 // name box, in that file's folder (before the first confirmation: an empty name in the
@@ -11,34 +11,54 @@
 // file's folder, so that relative names used afterwards resolve beside it.
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include <memory>
 #include <string>
 
-class QWidget;
+#include "platform/ui/controls.h"
 
 namespace platform::ui {
 
-enum class OpenOption {
-  HideReadOnly = 0x1,  // no read-only check box (Qt's dialog never has one)
-  EnableSizing = 0x2,  // the dialog can be resized; without it, its size is fixed
+enum class OpenOption : unsigned {
+  HideReadOnly = 1u << 0,  // no read-only check box
+  EnableSizing = 1u << 1,  // the dialog can be resized; without it, its size is fixed
 };
-Q_DECLARE_FLAGS(OpenOptions, OpenOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(OpenOptions)
 
-// Whether a file name matches one pattern of a filter ("*.kvz", "*.*", "a?c.txt").
-bool MatchesPattern(const QString& pattern, const QString& fileName);
-
-class OpenDialog : public QObject {
-  Q_OBJECT
-
+// A set of OpenOption values.
+class OpenOptions {
  public:
-  explicit OpenDialog(QObject* parent);
+  constexpr OpenOptions() = default;
+  constexpr OpenOptions(OpenOption option) : bits_(static_cast<unsigned>(option)) {}
+
+  constexpr bool Has(OpenOption option) const {
+    return (bits_ & static_cast<unsigned>(option)) != 0;
+  }
+  friend constexpr OpenOptions operator|(OpenOptions a, OpenOptions b) {
+    OpenOptions both;
+    both.bits_ = a.bits_ | b.bits_;
+    return both;
+  }
+
+ private:
+  unsigned bits_ = 0;
+};
+
+constexpr OpenOptions operator|(OpenOption a, OpenOption b) { return OpenOptions(a) | b; }
+
+class OpenDialog final : public Component {
+ public:
+  struct Impl;
+  OpenDialog();
+  ~OpenDialog() override;
 
   void SetFilter(const std::string& filter) { filter_ = filter; }
   void SetFilterIndex(int index) { filterIndex_ = index; }
   void SetTitle(const std::string& title) { title_ = title; }
   void SetOptions(OpenOptions options) { options_ = options; }
+
+  const std::string& Filter() const { return filter_; }
+  int FilterIndex() const { return filterIndex_; }
+  const std::string& Title() const { return title_; }
+  OpenOptions Options() const { return options_; }
 
   // The last confirmed full name, as bytes.
   std::string FileName() const;
@@ -47,12 +67,14 @@ class OpenDialog : public QObject {
   // FileName, false when the user cancelled (nothing changes).
   bool Execute();
 
+  Impl& Internals() const { return *impl_; }
+
  private:
   std::string filter_;
   int filterIndex_ = 1;
   std::string title_;
   OpenOptions options_;
-  QString fileName_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform::ui

@@ -10,36 +10,17 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/Kvz_setup.h"
 #include "platform/ui/application.h"
 
 namespace gui_test {
 
-TempStartDir::TempStartDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+TempStartDir::TempStartDir() : current_(dir_.Path()) {}
 
-TempStartDir::~TempStartDir() { QDir::setCurrent(previous_); }
-
-std::string TempStartDir::Path() const {
-  return std::filesystem::canonical(dir_.path().toStdString()).native();
-}
+std::string TempStartDir::Path() const { return std::filesystem::canonical(dir_.Path()).native(); }
 
 std::string TempStartDir::File(const std::string& name) const { return Path() + "/" + name; }
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
 std::string CurrentDir() { return std::filesystem::current_path().native(); }
 
@@ -151,7 +132,7 @@ Program::Program() : application_(std::make_unique<platform::ui::Application>(ar
 Program::~Program() = default;
 
 void WriteSettings(const std::string& templatesName, const std::string& endText) {
-  WriteFile("setup.ini", templatesName + "\r\n" + endText);
+  WriteBytes("setup.ini", templatesName + "\r\n" + endText);
 }
 
 }  // namespace gui_test

@@ -1,40 +1,44 @@
-// Helpers of the GUI tests: a fresh start-up directory per test, byte-exact files, and
-// the driving of modal windows (the error box and the open-file dialog run their own
-// event loop inside the handler that shows them, so the test's next step is queued
+// Helpers of the GUI tests: a fresh start-up directory per test, the Qt widgets behind
+// the windows' controls, and the driving of modal windows (the error box and the open-file dialog
+// run their own event loop inside the handler that shows them, so the test's next step is queued
 // before the click that opens them).
 #pragma once
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ui/qt/widgets.h"
+#include "tests/support/test_support.h"
+
 namespace gui_test {
+
+using platform::ui::qt::Action;
+using platform::ui::qt::Menu;
+using platform::ui::qt::Widget;
+using testing_support::Exists;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 // A fresh temporary folder that is the current directory while the object lives.
 class TempStartDir {
  public:
   TempStartDir();
-  ~TempStartDir();
   // The folder's full name as bytes, without a trailing "/".
   std::string Path() const;
   // Path() + "/" + name.
   std::string File(const std::string& name) const;
 
  private:
-  QTemporaryDir dir_;
-  QString previous_;
+  testing_support::TempDir dir_;
+  testing_support::CurrentDir current_;
 };
 
-void WriteFile(const std::string& name, const std::string& bytes);
-// The file's bytes; "<missing>" when it does not exist.
-std::string ReadFile(const std::string& name);
-bool Exists(const std::string& name);
 // The process's current directory.
 std::string CurrentDir();
 
@@ -109,6 +113,9 @@ class BoxWatcher {
 
 // Types text into a widget that has the focus afterwards, replacing its content.
 void TypeInto(QWidget* edit, const QString& text);
+inline void TypeInto(const platform::ui::Edit* edit, const QString& text) {
+  TypeInto(Widget(edit), text);
+}
 
 }  // namespace gui_test
 

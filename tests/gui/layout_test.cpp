@@ -11,13 +11,19 @@
 #include <QScrollBar>
 
 #include "app/kvz.h"
+#include "app/setup.h"
 #include "gui_support.h"
-#include "platform/ui/fonts.h"
-#include "settings/setup.h"
+#include "platform/ui/qt/fonts.h"
+#include "platform/ui/qt/widgets.h"
 
 using namespace gui_test;
+using platform::ui::SystemColor;
 
 namespace {
+
+QColor SystemQColor(SystemColor color) {
+  return platform::ui::qt::ToQColor(platform::ui::Color::Of(color));
+}
 
 enum class Kind { Label, Edit, Button, Bevel };
 
@@ -122,9 +128,9 @@ const Row kRows[] = {
     {"Form2", "Button3", Kind::Button, {232, 80, 75, 25}, "Отмена", "", kForm1Font, 3},
 };
 
-platform::ui::Form* FormNamed(const QString& name) {
-  if (name == QLatin1String("Form1")) return Form1;
-  return Form2;
+QMainWindow* FormNamed(const QString& name) {
+  if (name == QLatin1String("Form1")) return Widget(Form1);
+  return Widget(Form2);
 }
 
 QString TextOf(QWidget* control) {
@@ -135,7 +141,7 @@ QString TextOf(QWidget* control) {
 }
 
 // Names of the widgets of form that take the focus, in tab order, from the first one.
-QStringList TabChain(platform::ui::Form* form, int count) {
+QStringList TabChain(QMainWindow* form, int count) {
   QStringList chain;
   for (int i = 0; i < count; ++i) {
     QWidget* focused = QApplication::focusWidget();
@@ -179,7 +185,7 @@ class LayoutTest : public QObject {
         QVERIFY(qobject_cast<QLabel*>(control) != nullptr);
         break;
       case Kind::Edit: {
-        auto* edit = qobject_cast<platform::ui::Edit*>(control);
+        auto* edit = qobject_cast<platform::ui::qt::LineEdit*>(control);
         QVERIFY(edit != nullptr);
         QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
         break;
@@ -192,7 +198,7 @@ class LayoutTest : public QObject {
         break;
       }
       case Kind::Bevel:
-        QVERIFY(qobject_cast<platform::ui::Bevel*>(control) != nullptr);
+        QVERIFY(qobject_cast<platform::ui::qt::BevelLine*>(control) != nullptr);
         break;
     }
     QCOMPARE(control->geometry(), expected.bounds);
@@ -260,11 +266,10 @@ class LayoutTest : public QObject {
     QTest::addColumn<QColor>("color");
     QTest::newRow("main") << "Form1"
                           << "Tamblet Ver 2.0 for Windows" << QRect(200, 108, 350, 226) << true
-                          << false
-                          << platform::ui::ColorOf(platform::ui::SystemColor::InactiveBorder);
+                          << false << SystemQColor(SystemColor::InactiveBorder);
     QTest::newRow("settings") << "Form2"
                               << "Настройка" << QRect(200, 213, 340, 146) << false << true
-                              << platform::ui::ColorOf(platform::ui::SystemColor::ButtonFace);
+                              << SystemQColor(SystemColor::ButtonFace);
   }
   void windows() {
     QFETCH(QString, form);
@@ -273,7 +278,7 @@ class LayoutTest : public QObject {
     QFETCH(bool, visible);
     QFETCH(bool, toolWindow);
     QFETCH(QColor, color);
-    platform::ui::Form* window = FormNamed(form);
+    QMainWindow* window = FormNamed(form);
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(window->isVisible(), visible);
     window->show();
@@ -306,7 +311,7 @@ class LayoutTest : public QObject {
   void tabOrder() {
     QFETCH(QString, form);
     QFETCH(QStringList, chain);
-    platform::ui::Form* window = FormNamed(form);
+    QMainWindow* window = FormNamed(form);
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -318,7 +323,7 @@ class LayoutTest : public QObject {
   void resizingScrolls_data() { windows_data(); }
   void resizingScrolls() {
     QFETCH(QString, form);
-    platform::ui::Form* window = FormNamed(form);
+    QMainWindow* window = FormNamed(form);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* area = window->findChild<QScrollArea*>();
@@ -342,18 +347,19 @@ class LayoutTest : public QObject {
   }
 
   void menu() {
-    QMenuBar* bar = Form1->menuBar();
+    QMenuBar* bar = Widget(Form1)->menuBar();
     QCOMPARE(bar->actions().size(), 1);
     QAction* top = bar->actions().first();
     QCOMPARE(top->objectName(), QStringLiteral("N1"));
     QCOMPARE(top->text(), QStringLiteral("&Опции"));
     QStringList items;
-    for (QAction* item : Form1->N1->actions()) {
+    for (QAction* item : Menu(Form1->N1)->actions()) {
       items << item->objectName() +
                    (item->isSeparator() ? QStringLiteral(" -") : " " + item->text());
     }
     QCOMPARE(items, QStringList({"N2 &Настройка", "N3 -", "N4 &Выход"}));
-    QVERIFY(Form2->menuWidget() == nullptr || Form2->menuBar()->actions().isEmpty());
+    QVERIFY(Widget(Form2)->menuWidget() == nullptr ||
+            Widget(Form2)->menuBar()->actions().isEmpty());
   }
 
  private:

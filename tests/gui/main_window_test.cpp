@@ -9,8 +9,9 @@
 #include <QLineEdit>
 
 #include "app/kvz.h"
+#include "app/setup.h"
+#include "engine/run.h"
 #include "gui_support.h"
-#include "settings/setup.h"
 
 using namespace gui_test;
 
@@ -35,12 +36,12 @@ class MainWindowTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<TempStartDir>();
-    WriteFile("page.html", kSource);
-    WriteFile("links.kvz", kTemplates);
+    WriteBytes("page.html", kSource);
+    WriteBytes("links.kvz", kTemplates);
     WriteSettings("links.kvz", "#");
     program_ = std::make_unique<Program>();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Widget(Form1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
   }
   void cleanup() {
     program_.reset();
@@ -50,11 +51,11 @@ class MainWindowTest : public QObject {
   void fullRun() {
     BoxWatcher boxes;
     FillFields("page.html", "3", "стр");
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QCOMPARE(boxes.Texts().join(" | "), QString());
-    QCOMPARE(ReadFile("стр1.html"),
+    QCOMPARE(ReadBytes("стр1.html"),
              std::string("<html>\r\n<body>\r\n<a href=1>\r\n<a href=2>\r\n</body>\r\n</html>\r\n"));
-    QCOMPARE(ReadFile("стр2.html"),
+    QCOMPARE(ReadBytes("стр2.html"),
              std::string("<html>\r\n<body>\r\n<b>\r\n</body>\r\n</html>\r\n"));
     QVERIFY(!Exists("стр3.html"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -102,14 +103,15 @@ class MainWindowTest : public QObject {
     FillFields(source, line, base);
     BoxSeen seen;
     DismissNextBox(seen);
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QTRY_COMPARE(QApplication::activeWindow(), Form1);
-    QCOMPARE(Form1->Edit1->text() + "|" + Form1->Edit2->text() + "|" + Form1->Edit3->text(),
+    QTRY_COMPARE(QApplication::activeWindow(), Widget(Form1));
+    QCOMPARE(Widget(Form1->Edit1)->text() + "|" + Widget(Form1->Edit2)->text() + "|" +
+                 Widget(Form1->Edit3)->text(),
              source + "|" + line + "|" + base);
   }
 
@@ -120,11 +122,11 @@ class MainWindowTest : public QObject {
     const std::string startDir = CurrentDir();
     QVERIFY(QDir().mkdir(QStringLiteral("site")));
     const std::string chosen = startDir + "/site/page.html";
-    WriteFile(chosen, kSource);
+    WriteBytes(chosen, kSource);
 
     DialogSeen first;
     AnswerNextDialog(first, QString::fromStdString(chosen));
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button2), Qt::LeftButton);
     QVERIFY(first.shown);
     QCOMPARE(first.title, QStringLiteral("Выбор исходного файла"));
     QCOMPARE(first.filters, QStringList{"Все файлы(*.*)"});
@@ -138,20 +140,20 @@ class MainWindowTest : public QObject {
 
     // A run with a relative base name writes beside the chosen source; the settings
     // still come from the start-up directory.
-    WriteFile(startDir + "/links.kvz", "<x>\r\n#\r\n");
-    WriteFile(startDir + "/setup.ini", "../links.kvz\r\n#");
+    WriteBytes(startDir + "/links.kvz", "<x>\r\n#\r\n");
+    WriteBytes(startDir + "/setup.ini", "../links.kvz\r\n#");
     FillFields(QString::fromStdString(chosen), "2", "out");
     BoxWatcher boxes;
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QCOMPARE(boxes.Texts().join(" | "), QString());
-    QCOMPARE(ReadFile(startDir + "/site/out1.html"),
+    QCOMPARE(ReadBytes(startDir + "/site/out1.html"),
              std::string("<html>\r\n<x>\r\n<body>\r\n</body>\r\n</html>\r\n"));
-    QCOMPARE(StartDir, startDir);
+    QCOMPARE(engine::StartDir, startDir);
 
     TypeInto(Form1->Edit1, "typed.html");
     DialogSeen second;
     AnswerNextDialog(second, QString());
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button2), Qt::LeftButton);
     QVERIFY(second.shown);
     QCOMPARE(second.nameBox, QStringLiteral("page.html"));
     QCOMPARE(second.folder.toStdString(), startDir + "/site");
@@ -161,7 +163,7 @@ class MainWindowTest : public QObject {
     // The named file need not exist.
     DialogSeen third;
     AnswerNextDialog(third, QString::fromStdString(startDir + "/new.html"));
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form1->Button2), Qt::LeftButton);
     QCOMPARE(Form1->Edit1->Text(), startDir + "/new.html");
     QCOMPARE(CurrentDir(), startDir);
   }
@@ -170,7 +172,7 @@ class MainWindowTest : public QObject {
   void enterAndEscapePressNothing() {
     BoxWatcher boxes;
     FillFields("page.html", "1", "out");
-    for (QWidget* edit : {Form1->Edit1, Form1->Edit2, Form1->Edit3}) {
+    for (QWidget* edit : {Widget(Form1->Edit1), Widget(Form1->Edit2), Widget(Form1->Edit3)}) {
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_Return);
       QTest::keyClick(edit, Qt::Key_Enter);
@@ -179,7 +181,7 @@ class MainWindowTest : public QObject {
     QTest::qWait(20);
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(boxes.Texts().join(" | "), QString());
-    QVERIFY(Form1->isVisible());
+    QVERIFY(Form1->Visible());
   }
 
  private:

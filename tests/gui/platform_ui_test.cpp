@@ -11,16 +11,16 @@
 #include "gui_support.h"
 #include "platform/errors.h"
 #include "platform/ui/application.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/open_dialog.h"
-#include "platform/ui/text.h"
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
 
 using namespace gui_test;
 using platform::ui::Application;
-using platform::ui::Edit;
-using platform::ui::MatchesPattern;
 using platform::ui::OpenDialog;
 using platform::ui::OpenOption;
+using platform::ui::qt::LineEdit;
+using platform::ui::qt::MatchesPattern;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -48,24 +48,24 @@ class PlatformUiTest : public QObject {
   }
   void editGivesBytesBack() {
     QFETCH(std::string, bytes);
-    Edit edit(nullptr);
-    edit.SetText(bytes);
-    QCOMPARE(edit.Text(), bytes);
-    QCOMPARE(edit.text(), platform::ui::ToText(bytes));
+    LineEdit edit(nullptr);
+    edit.SetBytes(bytes);
+    QCOMPARE(edit.Bytes(), bytes);
+    QCOMPARE(edit.text(), platform::ui::qt::ToText(bytes));
 
     // Once the user types, the shown text is what counts, as UTF-8.
     edit.setFocus();
     edit.end(false);
     QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(0x416), QStringLiteral("ж"), Qt::NoModifier);
-    QCOMPARE(edit.Text(), platform::ui::ToBytes(platform::ui::ToText(bytes)) + "ж");
+    QCOMPARE(edit.Bytes(), platform::ui::qt::ToBytes(platform::ui::qt::ToText(bytes)) + "ж");
   }
 
   void editHasNoLengthLimit() {
-    Edit edit(nullptr);
+    LineEdit edit(nullptr);
     const QString typed = QString(40000, QLatin1Char('y'));
     edit.insert(typed);
     QCOMPARE(edit.text().size(), typed.size());
-    QCOMPARE(edit.Text(), std::string(40000, 'y'));
+    QCOMPARE(edit.Bytes(), std::string(40000, 'y'));
   }
 
   void patterns_data() {
@@ -112,10 +112,10 @@ class PlatformUiTest : public QObject {
   // follows the entry the user picks.
   void dialogListsMatchingFiles() {
     TempStartDir dir;
-    for (const char* name : {"a.kvz", "B.KVZ", "c.txt", "noext"}) WriteFile(dir.File(name), "");
+    for (const char* name : {"a.kvz", "B.KVZ", "c.txt", "noext"}) WriteBytes(dir.File(name), "");
     QDir().mkdir(QStringLiteral("folder"));
 
-    OpenDialog dialog(nullptr);
+    OpenDialog dialog;
     dialog.SetFilter("Все файлы(*.*)|*.*|Файлы шаблонов (*.kvz)|*.KVZ");
     dialog.SetFilterIndex(2);
     dialog.SetTitle("Выбор файла шаблонов");

@@ -9,9 +9,11 @@
 
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
+#include "app/setup.h"
 #include "gui_support.h"
 #include "platform/ui/application.h"
-#include "settings/setup.h"
+
+using gui_test::Widget;
 
 namespace {
 
@@ -53,10 +55,10 @@ int main(int argc, char** argv) {
   Form1->Edit1->SetText("/home/user/site/index.html");
   Form1->Edit2->SetText("12");
   Form1->Edit3->SetText("page");
-  saved = Save(Form1, folder, "main-window.png") && saved;
+  saved = Save(Widget(Form1), folder, "main-window.png") && saved;
   Form2->Edit1->SetText("/home/user/site/links.kvz");
   Form2->Edit2->SetText("#");
-  Form1->N2->trigger();
-  saved = Save(Form2, folder, "settings-window.png") && saved;
+  Form1->N2->Click();
+  saved = Save(Widget(Form2), folder, "settings-window.png") && saved;
   return saved ? 0 : 1;
 }

@@ -7,8 +7,8 @@
 #include <QFileDialog>
 
 #include "app/kvz.h"
+#include "app/setup.h"
 #include "gui_support.h"
-#include "settings/setup.h"
 
 using namespace gui_test;
 
@@ -19,10 +19,10 @@ namespace {
 const std::string kSaved = "links.kvz\r\n#";
 
 void OpenSettings() {
-  Form1->N2->trigger();
-  QVERIFY(Form2->isVisible());
-  Form2->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(Form2));
+  Form1->N2->Click();
+  QVERIFY(Form2->Visible());
+  Widget(Form2)->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Widget(Form2)));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ class SettingsWindowTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempStartDir>();
     startDir_ = dir_->Path();
-    WriteFile("setup.ini", kSaved);
+    WriteBytes("setup.ini", kSaved);
     program_ = std::make_unique<Program>();
     OpenSettings();
   }
@@ -66,22 +66,22 @@ class SettingsWindowTest : public QObject {
     BoxWatcher boxes;
     TypeInto(Form2->Edit1, templates);
     TypeInto(Form2->Edit2, end);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form2->Button2), Qt::LeftButton);
     QCOMPARE(boxes.Texts().join(" | "), QString());
-    QCOMPARE(ReadFile(startDir_ + "/setup.ini"), file);
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(Form1->isVisible());
+    QCOMPARE(ReadBytes(startDir_ + "/setup.ini"), file);
+    QVERIFY(!Form2->Visible());
+    QVERIFY(Form1->Visible());
   }
 
   // Unedited bytes that are not UTF-8 are saved back unchanged.
   void saveKeepsForeignBytes() {
     program_.reset();
     const std::string foreign = "\xF1\xF1\xFB\xEB\xEA\xE8.kvz\r\n\xB9";
-    WriteFile("setup.ini", foreign);
+    WriteBytes("setup.ini", foreign);
     program_ = std::make_unique<Program>();
     OpenSettings();
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-    QCOMPARE(ReadFile("setup.ini"), foreign);
+    QTest::mouseClick(Widget(Form2->Button2), Qt::LeftButton);
+    QCOMPARE(ReadBytes("setup.ini"), foreign);
   }
 
   // "Отмена" and the close box hide the window and keep what was typed, unsaved; the
@@ -95,15 +95,15 @@ class SettingsWindowTest : public QObject {
     QFETCH(bool, closeBox);
     TypeInto(Form2->Edit2, "%");
     if (closeBox) {
-      Form2->close();
+      Form2->Close();
     } else {
-      QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+      QTest::mouseClick(Widget(Form2->Button3), Qt::LeftButton);
     }
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(ReadFile("setup.ini"), kSaved);
-    Form1->N2->trigger();
-    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form2->Visible());
+    QVERIFY(Form1->Visible());
+    QCOMPARE(ReadBytes("setup.ini"), kSaved);
+    Form1->N2->Click();
+    QVERIFY(Form2->Visible());
     QCOMPARE(Form2->Edit2->Text(), std::string("%"));
     QCOMPARE(Form2->Edit1->Text(), std::string("links.kvz"));
   }
@@ -115,11 +115,11 @@ class SettingsWindowTest : public QObject {
     TypeInto(Form2->Edit2, "!");
     BoxSeen seen;
     DismissNextBox(seen);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form2->Button2), Qt::LeftButton);
     QCOMPARE(seen.text, QStringLiteral("File access denied."));
-    QVERIFY(Form2->isVisible());
+    QVERIFY(Form2->Visible());
     QCOMPARE(Form2->Edit2->Text(), std::string("!"));
-    QTRY_COMPARE(QApplication::activeWindow(), Form2);
+    QTRY_COMPARE(QApplication::activeWindow(), Widget(Form2));
   }
 
   // "Обзор...": the templates dialog with its two entries, the second selected afresh at
@@ -128,11 +128,11 @@ class SettingsWindowTest : public QObject {
   void chooseTemplatesFileAndSave() {
     QVERIFY(QDir().mkdir(QStringLiteral("other")));
     const std::string chosen = startDir_ + "/other/Links.KVZ";
-    WriteFile(chosen, "x\r\n#\r\n");
+    WriteBytes(chosen, "x\r\n#\r\n");
 
     DialogSeen first;
     AnswerNextDialog(first, QString::fromStdString(chosen));
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form2->Button1), Qt::LeftButton);
     QVERIFY(first.shown);
     QCOMPARE(first.title, QStringLiteral("Выбор файла шаблонов"));
     QCOMPARE(first.filters, QStringList({"Все файлы(*.*)", "Файлы шаблонов (*.kvz)"}));
@@ -153,33 +153,33 @@ class SettingsWindowTest : public QObject {
       QTest::keyClick(combo, Qt::Key_Up);
     };
     AnswerNextDialog(second, QString());
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form2->Button1), Qt::LeftButton);
     QCOMPARE(second.nameBox, QStringLiteral("Links.KVZ"));
     QCOMPARE(second.folder.toStdString(), startDir_ + "/other");
     QCOMPARE(Form2->Edit1->Text(), chosen);
 
     DialogSeen third;
     AnswerNextDialog(third, QString());
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(Widget(Form2->Button1), Qt::LeftButton);
     QCOMPARE(third.selectedFilter, QStringLiteral("Файлы шаблонов (*.kvz)"));
 
     TypeInto(Form2->Edit2, "#");
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-    QCOMPARE(ReadFile(startDir_ + "/setup.ini"), chosen + "\r\n#");
+    QTest::mouseClick(Widget(Form2->Button2), Qt::LeftButton);
+    QCOMPARE(ReadBytes(startDir_ + "/setup.ini"), chosen + "\r\n#");
     QVERIFY(!Exists(startDir_ + "/other/setup.ini"));
   }
 
   // No default or cancel button: Enter saves nothing, Esc hides nothing.
   void enterAndEscapePressNothing() {
     TypeInto(Form2->Edit2, "$");
-    for (QWidget* edit : {Form2->Edit1, Form2->Edit2}) {
+    for (QWidget* edit : {Widget(Form2->Edit1), Widget(Form2->Edit2)}) {
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_Return);
       QTest::keyClick(edit, Qt::Key_Enter);
       QTest::keyClick(edit, Qt::Key_Escape);
     }
-    QCOMPARE(ReadFile("setup.ini"), kSaved);
-    QVERIFY(Form2->isVisible());
+    QCOMPARE(ReadBytes("setup.ini"), kSaved);
+    QVERIFY(Form2->Visible());
   }
 
  private:

@@ -7,8 +7,9 @@
 
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
+#include "app/setup.h"
+#include "engine/run.h"
 #include "gui_support.h"
-#include "settings/setup.h"
 
 using namespace gui_test;
 
@@ -67,8 +68,8 @@ class StartupTest : public QObject {
     bool mainShownUnderBox = false;
     bool settingsHiddenUnderBox = false;
     seen.whileShown = [&] {
-      mainShownUnderBox = Form1 != nullptr && Form1->isVisible();
-      settingsHiddenUnderBox = Form2 != nullptr && !Form2->isVisible();
+      mainShownUnderBox = Form1 != nullptr && Form1->Visible();
+      settingsHiddenUnderBox = Form2 != nullptr && !Form2->Visible();
     };
     DismissNextBox(seen);
     std::string startDir;
@@ -76,13 +77,13 @@ class StartupTest : public QObject {
     bool mainShownAfter = false;
     BoxSeen secondBox;
     InEventLoop([&] {
-      startDir = StartDir;
+      startDir = engine::StartDir;
       edits = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
-      mainShownAfter = Form1->isVisible() && !Form2->isVisible();
+      mainShownAfter = Form1->Visible() && !Form2->Visible();
       // A run still fails the same way until settings are saved.
       DismissNextBox(secondBox);
-      QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-      Form1->close();
+      QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+      Form1->Close();
     });
     QCOMPARE(RunEntry(), 0);
 
@@ -118,12 +119,12 @@ class StartupTest : public QObject {
     QFETCH(std::string, file);
     QFETCH(std::string, edits);
     TempStartDir dir;
-    WriteFile("setup.ini", file);
+    WriteBytes("setup.ini", file);
     BoxWatcher boxes;
     std::string shown;
     InEventLoop([&] {
       shown = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
-      Form1->close();
+      Form1->Close();
     });
     QCOMPARE(RunEntry(), 0);
     QCOMPARE(boxes.Texts().join(" | "), QString());
@@ -146,22 +147,22 @@ class StartupTest : public QObject {
     bool stillRunningAfterSettingsClosed = false;
     InEventLoop([&] {
       if (way != 2) {
-        Form1->N2->trigger();
-        settingsShown = Form2->isVisible();
-        Form2->close();
+        Form1->N2->Click();
+        settingsShown = Form2->Visible();
+        Form2->Close();
         QTest::qWait(20);
-        stillRunningAfterSettingsClosed = Form1->isVisible() && !Form2->isVisible();
-        Form1->N2->trigger();
-        QVERIFY(Form2->isVisible());
+        stillRunningAfterSettingsClosed = Form1->Visible() && !Form2->Visible();
+        Form1->N2->Click();
+        QVERIFY(Form2->Visible());
       } else {
         settingsShown = stillRunningAfterSettingsClosed = true;
       }
-      if (way == 0) Form1->close();
-      if (way == 1) Form1->N4->trigger();
+      if (way == 0) Form1->Close();
+      if (way == 1) Form1->N4->Click();
       if (way == 2) {
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        ChooseFromMenu(Form1, QChar(0x41E), QChar(0x412));  // Alt+О, В
+        Widget(Form1)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+        ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x412));  // Alt+О, В
       }
     });
     QCOMPARE(RunEntry(), 0);
@@ -177,16 +178,16 @@ class StartupTest : public QObject {
     bool shown = false;
     bool stillShown = false;
     InEventLoop([&] {
-      Form1->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(Form1));
-      ChooseFromMenu(Form1, QChar(0x41E), QChar(0x41D));  // Alt+О, Н
-      QTRY_VERIFY(Form2->isVisible());
+      Widget(Form1)->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+      ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x41D));  // Alt+О, Н
+      QTRY_VERIFY(Form2->Visible());
       shown = true;
-      Form1->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(Form1));
-      ChooseFromMenu(Form1, QChar(0x41E), QChar(0x41D));
-      stillShown = Form2->isVisible() && QApplication::activeWindow() == Form1;
-      Form1->close();
+      Widget(Form1)->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+      ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x41D));
+      stillShown = Form2->Visible() && QApplication::activeWindow() == Widget(Form1);
+      Form1->Close();
     });
     QCOMPARE(RunEntry(), 0);
     QVERIFY(shown);

@@ -1,5 +1,3 @@
-#include "platform/ui/open_dialog.h"
-
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,10 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/text.h"
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
 
 namespace platform::ui {
-
+namespace qt {
 namespace {
 
 QRegularExpression Wildcard(const QString& pattern) {
@@ -97,24 +96,28 @@ bool MatchesPattern(const QString& pattern, const QString& fileName) {
   return FilePattern(pattern).Matches(fileName);
 }
 
-OpenDialog::OpenDialog(QObject* parent) : QObject(parent) {}
+}  // namespace qt
 
-std::string OpenDialog::FileName() const { return ToBytes(fileName_); }
+OpenDialog::OpenDialog() : impl_(std::make_unique<Impl>()) {}
+OpenDialog::~OpenDialog() = default;
+
+std::string OpenDialog::FileName() const { return qt::ToBytes(impl_->fileName); }
 
 bool OpenDialog::Execute() {
+  using qt::FilterEntry;
   // No parent: the dialog would take over the form's font and colours.
-  QFileDialog dialog(nullptr, ToText(title_));
-  dialog.setObjectName(objectName());
+  QFileDialog dialog(nullptr, qt::ToText(title_));
+  dialog.setObjectName(impl_->objectName);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setWindowModality(Qt::ApplicationModal);
 
-  auto* filterModel = new PatternFilterModel(&dialog);
+  auto* filterModel = new qt::PatternFilterModel(&dialog);
   dialog.setProxyModel(filterModel);
   auto* files = static_cast<QFileSystemModel*>(filterModel->sourceModel());
 
-  const std::vector<FilterEntry> entries = ParseFilter(ToText(filter_));
+  const std::vector<FilterEntry> entries = qt::ParseFilter(qt::ToText(filter_));
   QStringList descriptions;
   for (const FilterEntry& entry : entries) descriptions.append(entry.description);
   const auto useEntry = [&](qsizetype index) {
@@ -133,11 +136,11 @@ bool OpenDialog::Execute() {
     });
   }
 
-  if (!fileName_.isEmpty()) {
-    dialog.setDirectory(QFileInfo(fileName_).absolutePath());
-    dialog.selectFile(fileName_);
+  if (!impl_->fileName.isEmpty()) {
+    dialog.setDirectory(QFileInfo(impl_->fileName).absolutePath());
+    dialog.selectFile(impl_->fileName);
   }
-  if (options_.testFlag(OpenOption::EnableSizing)) {
+  if (options_.Has(OpenOption::EnableSizing)) {
     dialog.setSizeGripEnabled(true);
   } else {
     dialog.setSizeGripEnabled(false);
@@ -147,8 +150,8 @@ bool OpenDialog::Execute() {
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
-  fileName_ = chosen.first();
-  QDir::setCurrent(QFileInfo(fileName_).absolutePath());
+  impl_->fileName = chosen.first();
+  QDir::setCurrent(QFileInfo(impl_->fileName).absolutePath());
   return true;
 }
 

@@ -1,8 +1,8 @@
-#include "platform/ui/text.h"
+#include "platform/ui/qt/text.h"
 
 #include <QByteArray>
 
-namespace platform::ui {
+namespace platform::ui::qt {
 
 QString ToText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -13,4 +13,4 @@ std::string ToBytes(const QString& text) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-}  // namespace platform::ui
+}  // namespace platform::ui::qt

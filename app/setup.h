@@ -7,17 +7,10 @@
 // close box only hide it, keeping what was typed.
 #pragma once
 
-#include <string>
-
 #include "platform/ui/form.h"
-
-// The start-up directory, where "setup.ini" lies: set by the main window's FormCreate,
-// before this window is created (it lives with the main window, module kvz).
-extern std::string StartDir;
+#include "platform/ui/open_dialog.h"
 
 class TForm2 : public platform::ui::Form {
-  Q_OBJECT
-
  public:
   TForm2();
 
@@ -31,13 +24,13 @@ class TForm2 : public platform::ui::Form {
   platform::ui::OpenDialog* OpenDialog1;
 
   // Reads the settings file into the edits: line 1 into Edit1, line 2 into Edit2.
-  Q_INVOKABLE void FormCreate();
+  void FormCreate() override;
   // "Обзор...": chooses the templates file into Edit1.
-  Q_INVOKABLE void Button1Click();
+  void Button1Click();
   // "Сохранить": writes the settings file from Edit1 and Edit2, then hides the window.
-  Q_INVOKABLE void Button2Click();
+  void Button2Click();
   // "Отмена": hides the window.
-  Q_INVOKABLE void Button3Click();
+  void Button3Click();
 };
 
 extern TForm2* Form2;

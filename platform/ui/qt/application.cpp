@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
-#include <algorithm>
 
 #include "platform/errors.h"
-#include "platform/ui/form.h"
-#include "platform/ui/text.h"
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
 
 #ifndef TAMBLET_VERSION
 #define TAMBLET_VERSION ""
@@ -18,13 +18,18 @@
 
 namespace platform::ui {
 
+struct Application::Impl {
+  std::unique_ptr<QApplication> ownApplication;
+  std::unique_ptr<QTranslator> translator;
+};
+
 namespace {
 Application* instance = nullptr;
 }  // namespace
 
-Application::Application(int& argc, char** argv) {
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
   if (QCoreApplication::instance() == nullptr) {
-    ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
   }
   instance = this;
   // The window class on X11 and the application id on Wayland, which tie the windows to
@@ -36,35 +41,39 @@ Application::Application(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the open-file dialog's buttons and columns) in the interface's
   // language; without the translations they stay English.
-  translator_ = std::make_unique<QTranslator>();
-  if (translator_->load(QStringLiteral("qtbase_ru"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(translator_.get());
+  impl_->translator = std::make_unique<QTranslator>();
+  if (impl_->translator->load(QStringLiteral("qtbase_ru"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(impl_->translator.get());
   }
 }
 
 Application::~Application() {
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    delete it->first;
+    it->first.reset();
     it->second();
   }
   forms_.clear();
-  QCoreApplication::removeTranslator(translator_.get());
+  QCoreApplication::removeTranslator(impl_->translator.get());
   if (instance == this) instance = nullptr;
 }
 
 Application& Application::Instance() { return *instance; }
 
-void Application::SetTitle(const std::string& title) { title_ = title; }
+void Application::SetIcon(const std::string& resourceName) {
+  // The build puts the program's icons under ":/icons" (see the backend's CMake file).
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/") + qt::ToText(resourceName)));
+}
 
-void Application::AdoptForm(Form* form, std::function<void()> clearReference) {
-  forms_.emplace_back(form, std::move(clearReference));
+void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
+  Form* adopted = form.get();
+  forms_.emplace_back(std::move(form), std::move(clearReference));
   if (mainForm_ == nullptr) {
-    mainForm_ = form;
-    form->BecomeMainForm();
+    mainForm_ = adopted;
+    adopted->Internals().window->SetMainWindow();
   }
-  Call([form] { form->RunFormCreate(); });
-  form->ShowAtCreation();
+  Call([adopted] { adopted->FormCreate(); });
+  if (adopted->VisibleAtCreation()) adopted->Show();
 }
 
 int Application::Run() {
@@ -79,7 +88,7 @@ void Application::Terminate() { QCoreApplication::exit(0); }
 void Application::ShowError(const std::string& message) noexcept {
   const QPointer<QWidget> previous = QApplication::activeWindow();
   // No parent: the box would take over the form's font and colours.
-  QMessageBox box(QMessageBox::Critical, ToText(title_), ToText(platform::BoxText(message)),
+  QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(platform::BoxText(message)),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);

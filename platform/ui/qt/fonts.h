@@ -12,22 +12,9 @@
 #include <QFont>
 #include <string>
 
-namespace platform::ui {
+#include "platform/ui/types.h"
 
-// The character set a font was chosen for. The substitutes are Unicode fonts that hold
-// both Latin and Cyrillic glyphs, so the set does not change the font; it is kept so a
-// form reads as it was designed.
-enum class Charset { Default, Ansi, Cyrillic };
-
-struct FontSpec {
-  std::string family;  // as the form names it, e.g. "MS Sans Serif"
-  int height = -11;    // negative: the character height in pixels at 96 dpi (-11 is 11 px)
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  QColor color = Qt::black;
-  Charset charset = Charset::Default;
-};
+namespace platform::ui::qt {
 
 // The installed font that stands in for a family: its family name, weight and stretch.
 struct Substitute {
@@ -35,14 +22,6 @@ struct Substitute {
   QFont::Weight weight = QFont::Normal;  // the weight used when the form asks for normal
   int stretch = QFont::Unstretched;
 };
-
-// The system colours the forms name, taken from the desktop's palette.
-enum class SystemColor {
-  ButtonFace,      // the face of push buttons
-  InactiveBorder,  // the frame of an inactive window: the inactive window background here
-  WindowText,      // the text of windows
-};
-QColor ColorOf(SystemColor color);
 
 // The substitute for a family the forms name; an unknown family is used as it is.
 Substitute SubstituteFor(const std::string& family);
@@ -52,4 +31,7 @@ Substitute SubstituteFor(const std::string& family);
 // palette.
 QFont MakeFont(const FontSpec& wanted);
 
-}  // namespace platform::ui
+// The colour: an RGB value as it is, a system colour from the desktop's palette.
+QColor ToQColor(Color color);
+
+}  // namespace platform::ui::qt

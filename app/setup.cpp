@@ -1,9 +1,9 @@
-#include "settings/setup.h"
+#include "app/setup.h"
 
-#include "platform/ui/open_dialog.h"
+#include "engine/run.h"
 #include "settings/settings_file.h"
 
-using platform::ui::ColorOf;
+using platform::ui::Color;
 using platform::ui::FontSpec;
 using platform::ui::OpenOption;
 using platform::ui::SystemColor;
@@ -12,23 +12,23 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2() : Form("Form2") {
   SetCaption("Настройка");
-  SetBounds(200, 213, 340, 146);
-  SetColor(ColorOf(SystemColor::ButtonFace));
-  SetFont(FontSpec{"MS Sans Serif", -11, false, false, false, ColorOf(SystemColor::WindowText)});
+  SetBounds({200, 213, 340, 146});
+  SetColor(Color::Of(SystemColor::ButtonFace));
+  SetFont(FontSpec{"MS Sans Serif", -11, false, false, false, Color::Of(SystemColor::WindowText)});
 
   Label1 = AddLabel("Label1", {8, 8, 113, 13}, "Имя файла шаблонов:");
   Edit1 = AddEdit("Edit1", {8, 24, 225, 21}, 4);
-  Button1 = AddButton("Button1", {248, 24, 75, 25}, "Обзор...", 0, "Button1Click");
+  Button1 = AddButton("Button1", {248, 24, 75, 25}, "Обзор...", 0, &TForm2::Button1Click);
   Label2 = AddLabel("Label2", {8, 64, 94, 13}, "Конечный символ:");
   Edit2 = AddEdit("Edit2", {8, 80, 97, 21}, 1);
-  Button2 = AddButton("Button2", {128, 80, 75, 25}, "Сохранить", 2, "Button2Click");
-  Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, "Button3Click");
+  Button2 = AddButton("Button2", {128, 80, 75, 25}, "Сохранить", 2, &TForm2::Button2Click);
+  Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, &TForm2::Button3Click);
   OpenDialog1 = AddOpenDialog("OpenDialog1");
   FinishControls();
 }
 
 void TForm2::FormCreate() {
-  const settings::WindowSettings saved = settings::ReadWindowSettings(StartDir);
+  const settings::WindowSettings saved = settings::ReadWindowSettings(engine::StartDir);
   Edit1->SetText(saved.templatesName);
   Edit2->SetText(saved.endText);
 }
@@ -42,8 +42,8 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::Button2Click() {
-  settings::WriteSettings(StartDir, Edit1->Text(), Edit2->Text());
-  hide();
+  settings::WriteSettings(engine::StartDir, Edit1->Text(), Edit2->Text());
+  Hide();
 }
 
-void TForm2::Button3Click() { hide(); }
+void TForm2::Button3Click() { Hide(); }

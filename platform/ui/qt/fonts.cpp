@@ -1,11 +1,11 @@
-#include "platform/ui/fonts.h"
+#include "platform/ui/qt/fonts.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <array>
 #include <string_view>
 
-namespace platform::ui {
+namespace platform::ui::qt {
 
 namespace {
 
@@ -24,9 +24,7 @@ const std::array<SubstituteRow, 4> kSubstitutes = {{
     {"Impact", {"Liberation Sans", QFont::Bold, 78}},
 }};
 
-}  // namespace
-
-QColor ColorOf(SystemColor color) {
+QColor SystemQColor(SystemColor color) {
   const QPalette palette = QGuiApplication::palette();
   switch (color) {
     case SystemColor::ButtonFace:
@@ -37,6 +35,13 @@ QColor ColorOf(SystemColor color) {
       return palette.color(QPalette::Active, QPalette::WindowText);
   }
   return palette.color(QPalette::Window);
+}
+
+}  // namespace
+
+QColor ToQColor(Color color) {
+  if (color.IsSystem()) return SystemQColor(color.System());
+  return QColor(color.Red(), color.Green(), color.Blue());
 }
 
 Substitute SubstituteFor(const std::string& family) {
@@ -58,4 +63,4 @@ QFont MakeFont(const FontSpec& wanted) {
   return font;
 }
 
-}  // namespace platform::ui
+}  // namespace platform::ui::qt

@@ -1,0 +1,236 @@
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/qt/fonts.h"
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
+
+namespace platform::ui {
+
+namespace {
+
+const Qt::WindowFlags kCloseButtonOnly =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Connects a signal of sender to a form's handler, run through Application::Call.
+template <class Sender, class Signal>
+void Connect(Sender* sender, Signal signal, QObject* context, std::function<void()> handler) {
+  QObject::connect(sender, signal, context,
+                   [handler = std::move(handler)] { Application::Instance().Call(handler); });
+}
+
+void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : roles) palette.setColor(role, qt::ToQColor(color));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
+  impl_->window = new qt::FormWindow(name);
+}
+
+Form::~Form() { delete impl_->window; }
+
+void Form::Show() { impl_->window->show(); }
+
+void Form::Hide() { impl_->window->hide(); }
+
+bool Form::Visible() const { return impl_->window->isVisible(); }
+
+void Form::Close() { impl_->window->close(); }
+
+void Form::SetCaption(const std::string& caption) {
+  impl_->window->setWindowTitle(qt::ToText(caption));
+}
+
+void Form::SetBounds(Bounds bounds) { impl_->window->SetOuterBounds(qt::ToQRect(bounds)); }
+
+void Form::SetColor(Color color) {
+  QWidget* client = impl_->window->Client();
+  QPalette palette = client->palette();
+  palette.setColor(QPalette::Window, qt::ToQColor(color));
+  client->setPalette(palette);
+}
+
+void Form::SetFont(const FontSpec& font) {
+  QWidget* client = impl_->window->Client();
+  client->setFont(qt::MakeFont(font));
+  SetTextColor(client, font.color, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
+}
+
+namespace {
+
+// Places a new control of the form's client area and makes the area at least as large.
+template <class Widget, class... Args>
+Widget* Place(QWidget* client, const char* name, Bounds bounds, Args&&... args) {
+  auto* widget = new Widget(client, std::forward<Args>(args)...);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(qt::ToQRect(bounds));
+  client->setMinimumSize(client->minimumSize().expandedTo(
+      QSize(bounds.left + bounds.width, bounds.top + bounds.height)));
+  return widget;
+}
+
+// Makes the handle on what the backend made, and gives it to the form to own.
+template <class Handle, class... Parts>
+Handle* Keep(std::vector<std::unique_ptr<Component>>& components, Parts... parts) {
+  auto handle = std::make_unique<Handle>(std::make_unique<typename Handle::Impl>(parts...));
+  Handle* result = handle.get();
+  components.push_back(std::move(handle));
+  return result;
+}
+
+}  // namespace
+
+Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text) {
+  auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
+  widget->SetBytes(text);
+  return Keep<Label>(impl_->components, widget);
+}
+
+Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
+                      const FontSpec& font) {
+  Label* label = AddLabel(name, bounds, text);
+  QLabel* widget = qt::Widget(label);
+  widget->setFont(qt::MakeFont(font));
+  SetTextColor(widget, font.color, {QPalette::WindowText});
+  return label;
+}
+
+Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
+  auto* widget = Place<qt::LineEdit>(impl_->window->Client(), name, bounds);
+  if (!hint.empty()) widget->setToolTip(qt::ToText(hint));
+  impl_->tabOrder.emplace_back(tabOrder, widget);
+  return Keep<Edit>(impl_->components, widget);
+}
+
+Button* Form::AddBoundButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
+                             Handler onClick) {
+  auto* widget = Place<qt::PushButton>(impl_->window->Client(), name, bounds);
+  widget->setText(qt::ToText(text));
+  impl_->tabOrder.emplace_back(tabOrder, widget);
+  Connect(widget, &QPushButton::clicked, impl_->window, std::move(onClick));
+  return Keep<Button>(impl_->components, widget);
+}
+
+Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
+  auto* widget = Place<qt::BevelLine>(impl_->window->Client(), name, bounds, style);
+  return Keep<Bevel>(impl_->components, widget);
+}
+
+MenuItem* Form::AddMenu(const char* name, const std::string& text) {
+  QMenu* menu = impl_->window->menuBar()->addMenu(qt::ToText(text));
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return Keep<MenuItem>(impl_->components, menu->menuAction(), menu);
+}
+
+MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char* name, const std::string& text,
+                                 Handler onClick) {
+  QAction* action = qt::Menu(menu)->addAction(qt::ToText(text));
+  action->setObjectName(QString::fromLatin1(name));
+  Connect(action, &QAction::triggered, impl_->window, std::move(onClick));
+  return Keep<MenuItem>(impl_->components, action, static_cast<QMenu*>(nullptr));
+}
+
+MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char* name) {
+  QAction* separator = qt::Menu(menu)->addSeparator();
+  separator->setObjectName(QString::fromLatin1(name));
+  return Keep<MenuItem>(impl_->components, separator, static_cast<QMenu*>(nullptr));
+}
+
+OpenDialog* Form::AddOpenDialog(const char* name) {
+  auto dialog = std::make_unique<OpenDialog>();
+  dialog->Internals().objectName = QString::fromLatin1(name);
+  OpenDialog* result = dialog.get();
+  impl_->components.push_back(std::move(dialog));
+  return result;
+}
+
+void Form::FinishControls() {
+  auto& order = impl_->tabOrder;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1].second, order[i].second);
+  }
+  if (!order.empty()) order.front().second->setFocus();
+}
+
+namespace qt {
+
+FormWindow::FormWindow(const char* name) : QMainWindow(nullptr) {
+  setObjectName(QString::fromLatin1(name));
+  setWindowFlags(Qt::Tool | kCloseButtonOnly);
+  // Closing decides nothing by itself: the application's main-window rule does.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  scrollArea_ = new QScrollArea(this);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  // A scroll area is a tab stop of its own unless told otherwise.
+  scrollArea_->setFocusPolicy(Qt::NoFocus);
+  scrollArea_->setWidgetResizable(true);
+  client_ = new QWidget;
+  client_->setAutoFillBackground(true);
+  scrollArea_->setWidget(client_);
+  setCentralWidget(scrollArea_);
+  // The window sets no minimum size of its own: smaller than its contents, it scrolls.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+void FormWindow::SetMainWindow() {
+  mainWindow_ = true;
+  // A tool window gets no taskbar entry on a Linux desktop; the main window stands for
+  // the program there.
+  setWindowFlags(Qt::Window | kCloseButtonOnly);
+}
+
+void FormWindow::SetOuterBounds(QRect bounds) {
+  bounds_ = bounds;
+  // move() places the frame, resize() sizes the inside: the inside is made smaller by the
+  // frame once the desktop has framed the window (FitFrame).
+  move(bounds.topLeft());
+  resize(bounds.size());
+}
+
+bool FormWindow::event(QEvent* event) {
+  const bool result = QMainWindow::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      FitFrame();
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void FormWindow::FitFrame() {
+  if (frameFitted_ || windowHandle() == nullptr) return;
+  // The desktop reports the frame some time after the window is shown; until then, and
+  // where there is no frame at all, the inside has the whole outer size.
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  frameFitted_ = true;
+  resize(bounds_.width() - frame.left() - frame.right(),
+         bounds_.height() - frame.top() - frame.bottom());
+  move(bounds_.topLeft());
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (mainWindow_ && event->isAccepted()) Application::Instance().Terminate();
+}
+
+}  // namespace qt
+}  // namespace platform::ui
