@@ -12,7 +12,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test faults bench test-sanitize fuzz clean
+.PHONY: setup build run test test-x11 faults bench test-sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,7 +27,12 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|x11'
+
+# The windows on a real X server (Xvfb and openbox, driven by xdotool); each case starts
+# its own display.
+test-x11: build
+	ctest --test-dir $(BUILD) -L x11 --output-on-failure
 
 # The fault sweep alone.
 faults: build
@@ -42,7 +47,7 @@ test-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
 # kept in its build folder.

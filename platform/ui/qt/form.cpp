@@ -1,12 +1,15 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt/fonts.h"
+#include "platform/ui/qt/frame_extents.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 
@@ -38,7 +41,12 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
 
 Form::~Form() { delete impl_->window; }
 
-void Form::Show() { impl_->window->show(); }
+void Form::Show() {
+  // Shown as a window opened by the user: in front, and with the keyboard.
+  impl_->window->show();
+  impl_->window->raise();
+  impl_->window->activateWindow();
+}
 
 void Form::Hide() { impl_->window->hide(); }
 
@@ -125,8 +133,34 @@ Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
   return Keep<Bevel>(impl_->components, widget);
 }
 
+namespace {
+
+// Alt pressed and released alone selects the menu bar, as on the platform the program
+// was designed for; Qt's own styles on Linux leave the key to the desktop.
+class AltSelectsMenuBar : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 MenuItem* Form::AddMenu(const char* name, const std::string& text) {
-  QMenu* menu = impl_->window->menuBar()->addMenu(qt::ToText(text));
+  QMenuBar* bar = impl_->window->menuBar();
+  if (bar->actions().isEmpty()) {
+    auto* style = new AltSelectsMenuBar;
+    style->setParent(bar);
+    bar->setStyle(style);
+    // F10 opens the first menu; Esc leaves it.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), impl_->window);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+      if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
+  }
+  QMenu* menu = bar->addMenu(qt::ToText(text));
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
   return Keep<MenuItem>(impl_->components, menu->menuAction(), menu);
@@ -200,6 +234,22 @@ void FormWindow::SetOuterBounds(QRect bounds) {
   resize(bounds.size());
 }
 
+void FormWindow::setVisible(bool visible) {
+  if (visible && !askedForFrame_) {
+    askedForFrame_ = true;
+    // The native window must exist, unmapped, for the desktop to tell its frame.
+    winId();
+    const QMargins frame = FrameExtentsBeforeMapping(windowHandle());
+    if (!frame.isNull()) {
+      FitFrame(frame);
+      // Before mapping, the position the desktop is given is the inside's; the frame
+      // then lies around it, with its top left corner where the design has it.
+      move(bounds_.topLeft() + QPoint(frame.left(), frame.top()));
+    }
+  }
+  QMainWindow::setVisible(visible);
+}
+
 bool FormWindow::event(QEvent* event) {
   const bool result = QMainWindow::event(event);
   switch (event->type()) {
@@ -207,7 +257,9 @@ bool FormWindow::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-      FitFrame();
+      // Where the desktop did not answer before mapping, or framed the window otherwise
+      // than it said, the frame it reports now decides.
+      if (windowHandle() != nullptr) FitFrame(windowHandle()->frameMargins());
       break;
     default:
       break;
@@ -215,13 +267,9 @@ bool FormWindow::event(QEvent* event) {
   return result;
 }
 
-void FormWindow::FitFrame() {
-  if (frameFitted_ || windowHandle() == nullptr) return;
-  // The desktop reports the frame some time after the window is shown; until then, and
-  // where there is no frame at all, the inside has the whole outer size.
-  const QMargins frame = windowHandle()->frameMargins();
-  if (frame.isNull()) return;
-  frameFitted_ = true;
+void FormWindow::FitFrame(QMargins frame) {
+  if (frame.isNull() || frame == fittedFrame_) return;
+  fittedFrame_ = frame;
   resize(bounds_.width() - frame.left() - frame.right(),
          bounds_.height() - frame.top() - frame.bottom());
   move(bounds_.topLeft());
