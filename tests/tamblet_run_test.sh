@@ -4,15 +4,7 @@
 # byte. Usage: tamblet_run_test.sh PATH_TO_TAMBLET_RUN
 set -u
 run=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 # The settings in conf/ name the templates file of the working folder; two blocks.
 mkdir "$dir/conf" "$dir/work"
@@ -98,8 +90,4 @@ version=$("$run" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "tamblet-run: all checks passed"
+finish tamblet-run
