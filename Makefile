@@ -5,6 +5,7 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
+BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 # Seconds the fuzzer runs (the build's default, a minute, when empty).
@@ -12,7 +13,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test test-x11 faults bench test-sanitize fuzz clean
+.PHONY: setup build run test test-x11 faults bench test-sanitize fuzz package check-release clean
 
 setup:
 	@bash scripts/setup.sh
@@ -56,5 +57,20 @@ fuzz: setup
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
+# The Debian package, built as Debian builds its own: installed under /usr, with the
+# distribution's compiler and linker flags (all its hardening), stripped.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+package: setup
+	cmake -S . -B $(BUILD_PKG) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DTAMBLET_FUZZ=OFF -DTAMBLET_SANITIZE=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) --get CXXFLAGS) $$($(BUILDFLAGS) --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) --get LDFLAGS)" $(CMAKE_ARGS)
+	cmake --build $(BUILD_PKG) -j $(JOBS)
+	cd $(BUILD_PKG) && cpack -G DEB
+
+# What a distribution checks: the menu entry, the metainfo, the package, the format.
+check-release: package
+	@bash scripts/check_release.sh $(BUILD_PKG)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PKG)

@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xauth xvfb openbox xdotool x11-utils
   time
+  librsvg2-bin icoutils
+  desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
 )
 
 missing=()

@@ -31,6 +31,8 @@ put "$bad/platform/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "platform/u
 put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/ui/qt/x.h"' \
     '#include "tests/support/test_support.h"'
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
+put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "platform/ui/application.h"' \
+    '#include "app/kvz.h"' '#include <QCoreApplication>'
 expected=$(LC_ALL=C sort <<'LINES'
 platform/files.h:3: include "platform/ui/form.h" goes against the layers
 settings/settings_file.h:2: include "engine/run.h" goes against the layers
@@ -42,6 +44,9 @@ platform/ui/qt/form_qt.cpp:2: include "platform/ui/win32/form_win.h" goes agains
 app/kvz.cpp:2: include "platform/ui/qt/x.h" goes against the layers
 app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
 bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
+cli/tamblet_run.cpp:2: include "platform/ui/application.h" goes against the layers
+cli/tamblet_run.cpp:3: include "app/kvz.h" goes against the layers
+cli/tamblet_run.cpp:4: include <QCoreApplication> goes against the layers (Qt only under platform/ui/qt)
 LINES
 )
 out=$(bash "$check" "$bad"); rc=$?
@@ -69,6 +74,8 @@ put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
     '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
     '#include "platform/errors.h"' '#include "app/tamblet.xpm"'
 put "$good/bench/replicate.cpp" '#include "engine/run.h"'
+put "$good/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "settings/settings_file.h"' \
+    '#include "platform/errors.h"' '#include "cli/options.h"' '#include <getopt.h>'
 put "$good/tests/gui/gui_support.cpp" '#include <QTest>' '#include "platform/ui/qt/widgets.h"'
 out=$(bash "$check" "$good" 2>&1); rc=$?
 [ "$rc" -eq 0 ] || fail "good tree: status $rc, expected 0: $out"

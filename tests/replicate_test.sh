@@ -3,15 +3,7 @@
 # Usage: replicate_test.sh PATH_TO_REPLICATE
 set -u
 replicate=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 mkdir "$dir/start" "$dir/work"
 cd "$dir/work"
@@ -40,8 +32,4 @@ err=$(echo "a stream the run must not read" | "$replicate" "$dir/start" "" 2 out
 check "empty source name: status" 1 "$rc"
 check "empty source name: message" "I/O error 6." "$err"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "replicate: all checks passed"
+finish replicate
