@@ -38,7 +38,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   // The window class on X11 and the application id on Wayland, which tie the windows to
   // the desktop entry and its icon.
   QCoreApplication::setApplicationName(QStringLiteral("tamblet"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("tamblet"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("test.zuda.Tamblet"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TAMBLET_VERSION));
   // The main-window rule decides when the program ends, not the last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
