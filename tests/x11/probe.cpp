@@ -6,6 +6,8 @@
 //   box Tamblet |File not found.
 //   exposed Form2 338x121
 //   resized Form2 300x100
+// With TAMBLET_PROBE_END_WHEN_SHOWN set, the program ends as soon as the main window is
+// on screen, for the start-up benchmark.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -22,7 +24,8 @@ namespace {
 
 class Probe : public QObject {
  public:
-  explicit Probe(const char* path) : log_(QString::fromLocal8Bit(path)) {
+  Probe(const char* path, bool endWhenShown)
+      : log_(QString::fromLocal8Bit(path)), endWhenShown_(endWhenShown) {
     log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -39,6 +42,7 @@ class Probe : public QObject {
         if (widget->windowHandle() == window && !exposed_.contains(widget)) {
           exposed_.insert(widget);
           Write("exposed " + widget->objectName() + " " + Size(widget));
+          if (endWhenShown_ && widget->objectName() == QLatin1String("Form1")) std::_Exit(0);
         }
       }
       return false;
@@ -64,6 +68,7 @@ class Probe : public QObject {
   void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
 
   QFile log_;
+  bool endWhenShown_;
   QSet<QWidget*> exposed_;
 };
 
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
   // one that exists.
   QApplication application(argc, argv);
   const char* path = std::getenv("TAMBLET_PROBE_LOG");
-  Probe probe(path != nullptr ? path : "/dev/null");
+  Probe probe(path != nullptr ? path : "/dev/null",
+              std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr);
   return KvzSetup(argc, argv);
 }

@@ -28,6 +28,7 @@ wait_for() {
   return 1
 }
 
+wm_ready() { xprop -root -notype _NET_WORKAREA | grep -q =; }
 active_title() { xdotool getactivewindow getwindowname 2>/dev/null; }
 is_active() { [ "$(active_title)" = "$1" ]; }
 last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
@@ -66,7 +67,9 @@ start() {
   wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
   openbox >"$work/openbox.log" 2>&1 &
   wm=$!
-  wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "no window manager"
+  # openbox names itself early and manages windows only once it has laid out the
+  # desktop, which it announces last (_NET_WORKAREA).
+  wait_for wm_ready || fail "no window manager"
   (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
     TAMBLET_PROBE_LOG="$work/log" exec "$probe" >"$work/program.log" 2>&1) &
   program=$!

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
@@ -64,17 +65,19 @@ Application::~Application() {
 Application& Application::Instance() { return *instance; }
 
 void Application::SetIcon(const std::string& resourceName) {
-  // The build puts the program's icons under ":/icons" (see the backend's CMake file).
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/") + qt::ToText(resourceName)));
+  // The build puts the program's icon under ":/icons/<name>/", one file a size (see
+  // the backend's CMake file).
+  const QDir folder(QStringLiteral(":/icons/") + qt::ToText(resourceName));
+  QIcon icon;
+  for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
+  QApplication::setWindowIcon(icon);
 }
 
 void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
   Form* adopted = form.get();
   forms_.emplace_back(std::move(form), std::move(clearReference));
-  if (mainForm_ == nullptr) {
-    mainForm_ = adopted;
-    adopted->Internals().window->SetMainWindow();
-  }
+  // The first form made is the main form; its window knew it from its creation.
+  if (mainForm_ == nullptr) mainForm_ = adopted;
   Call([adopted] { adopted->FormCreate(); });
   if (adopted->VisibleAtCreation()) adopted->Show();
 }

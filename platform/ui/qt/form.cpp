@@ -36,7 +36,7 @@ void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::
 }  // namespace
 
 Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
-  impl_->window = new qt::FormWindow(name);
+  impl_->window = new qt::FormWindow(name, Application::Instance().MainForm() == nullptr);
 }
 
 Form::~Form() { delete impl_->window; }
@@ -200,9 +200,12 @@ void Form::FinishControls() {
 
 namespace qt {
 
-FormWindow::FormWindow(const char* name) : QMainWindow(nullptr) {
+FormWindow::FormWindow(const char* name, bool mainWindow)
+    : QMainWindow(nullptr), mainWindow_(mainWindow) {
   setObjectName(QString::fromLatin1(name));
-  setWindowFlags(Qt::Tool | kCloseButtonOnly);
+  // A tool window gets no taskbar entry on a Linux desktop; the main window stands for
+  // the program there.
+  setWindowFlags((mainWindow ? Qt::Window : Qt::Tool) | kCloseButtonOnly);
   // Closing decides nothing by itself: the application's main-window rule does.
   setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -217,13 +220,10 @@ FormWindow::FormWindow(const char* name) : QMainWindow(nullptr) {
   setCentralWidget(scrollArea_);
   // The window sets no minimum size of its own: smaller than its contents, it scrolls.
   layout()->setSizeConstraint(QLayout::SetNoConstraint);
-}
-
-void FormWindow::SetMainWindow() {
-  mainWindow_ = true;
-  // A tool window gets no taskbar entry on a Linux desktop; the main window stands for
-  // the program there.
-  setWindowFlags(Qt::Window | kCloseButtonOnly);
+  // The desktop is asked for the frame now, with the native window made (unmapped), so
+  // that its answer comes while the controls are made.
+  winId();
+  RequestFrameExtents(windowHandle());
 }
 
 void FormWindow::SetOuterBounds(QRect bounds) {
@@ -237,8 +237,6 @@ void FormWindow::SetOuterBounds(QRect bounds) {
 void FormWindow::setVisible(bool visible) {
   if (visible && !askedForFrame_) {
     askedForFrame_ = true;
-    // The native window must exist, unmapped, for the desktop to tell its frame.
-    winId();
     const QMargins frame = FrameExtentsBeforeMapping(windowHandle());
     if (!frame.isNull()) {
       FitFrame(frame);

@@ -39,34 +39,47 @@ bool ReadExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
   return true;
 }
 
+xcb_connection_t* Connection(QWindow* window) {
+  if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    return nullptr;
+  }
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
-QMargins FrameExtentsBeforeMapping(QWindow* window) {
-  if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-  if (connection == nullptr) return {};
-  const auto id = static_cast<xcb_window_t>(window->winId());
+void RequestFrameExtents(QWindow* window) {
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return;
   const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-  if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return {};
-
+  if (request == XCB_ATOM_NONE) return;
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
-  message.window = id;
+  message.window = static_cast<xcb_window_t>(window->winId());
   message.type = request;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   xcb_send_event(connection, 0, root,
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
+}
 
-  // A window manager that knows the request answers within a round trip or two; one
-  // that does not leaves the property unset, and the frame is fitted after mapping.
+QMargins FrameExtentsBeforeMapping(QWindow* window) {
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return {};
+  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  if (extents == XCB_ATOM_NONE) return {};
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  // A window manager that knows the request has answered by now or answers within a
+  // round trip or two; one that does not leaves the property unset.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(100);
   QMargins margins;
+  if (ReadExtents(connection, id, extents, margins)) return margins;
+  // The early request was lost (the window was made again since): ask once more.
+  RequestFrameExtents(window);
   while (!ReadExtents(connection, id, extents, margins)) {
     if (Clock::now() >= deadline) return {};
     QThread::usleep(500);

@@ -101,13 +101,13 @@ class FormWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit FormWindow(const char* name);
+  // mainWindow: whether this is the program's main window (the first form made).
+  FormWindow(const char* name, bool mainWindow);
 
   QWidget* Client() const { return client_; }
   QScrollArea* ScrollArea() const { return scrollArea_; }
   // Outer bounds: the frame's top left corner and the outer size.
   void SetOuterBounds(QRect bounds);
-  void SetMainWindow();
 
   // Showing a window for the first time first asks the desktop for its frame, so that
   // the window is mapped once, at its final outer size.
