@@ -46,7 +46,17 @@ class OsFile {
 
   // Opens the named file; for CreateFresh, creates it or truncates it to length zero.
   // An open file is closed quietly first. Throws InOutError; on failure stays closed.
+  //
+  // Reopening for appending, by the same name, the file this handle had open last (since
+  // Forget) takes that file's identity as found then instead of asking the system again:
+  // the name is held to mean the same file. The sharing rules still apply to it, and a
+  // collision this process can cause (the file opened meanwhile under another name) is
+  // still refused; only a file swapped under the name by another program goes unseen.
+  // This saves a call on every line of a page, which is appended line by line.
   void Open(const std::string& name, Access access);
+
+  // Drops the identity kept for a reopen: the next open asks the system.
+  void Forget() noexcept { known_ = false; }
 
   // Reads up to size bytes into buffer; returns how many, 0 at the end of the file
   // (a broken pipe reads as the end). Throws InOutError.
@@ -72,6 +82,8 @@ class OsFile {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   bool writing_ = false;
+  bool known_ = false;  // device_ and inode_ are those of knownName_
+  std::string knownName_;
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old

@@ -122,6 +122,8 @@ OsFile::~OsFile() { CloseQuietly(); }
 void OsFile::Open(const std::string& name, Access access) {
   CloseQuietly();
   writing_ = access != Access::Read;
+  bool reopen = access == Access::Append && known_ && name == knownName_;
+  known_ = false;
   if (name.empty()) {
     fd_ = -1;
     open_ = true;
@@ -141,7 +143,12 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   struct stat info {};
   int code = 0;
-  if (sys::Fstat(fd, &info) != 0) {
+  if (reopen) {
+    info.st_dev = static_cast<dev_t>(device_);
+    info.st_ino = static_cast<ino_t>(inode_);
+    info.st_mode = S_IFREG;
+  }
+  if (!reopen && sys::Fstat(fd, &info) != 0) {
     code = CodeFromErrno(errno);
   } else if (!S_ISREG(info.st_mode)) {
     code = codes::kAccessDenied;
@@ -170,6 +177,8 @@ void OsFile::Open(const std::string& name, Access access) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   open_ = true;
+  known_ = true;
+  if (!reopen) knownName_ = name;
 }
 
 std::size_t OsFile::Read(char* buffer, std::size_t size) {

@@ -18,6 +18,7 @@ TextFile::TextFile(std::size_t bufferSize) : bufferSize_(std::max<std::size_t>(b
 
 void TextFile::Bind(std::string name) {
   CloseQuietly();
+  file_.Forget();
   name_ = std::move(name);
 }
 

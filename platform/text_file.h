@@ -37,7 +37,9 @@ class TextFile {
   ~TextFile() = default;
 
   // Gives the handle a file name; opens nothing and never fails. A file still open
-  // under the old name is closed quietly, so that it cannot stay locked.
+  // under the old name is closed quietly, so that it cannot stay locked. Until the next
+  // Bind, reopening the name for appending takes the file found at the last open (see
+  // OsFile::Open).
   void Bind(std::string name);
   const std::string& Name() const noexcept { return name_; }
 
