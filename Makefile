@@ -12,7 +12,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test faults bench test-sanitize fuzz clean
+.PHONY: setup build run test faults test-long bench test-sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,7 +27,11 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|long'
+
+# The tests too slow for make test: a source of more than 2^31 lines (2 GiB on disk).
+test-long: build
+	ctest --test-dir $(BUILD) -L long --output-on-failure
 
 # The fault sweep alone.
 faults: build
@@ -42,7 +46,7 @@ test-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|long'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
 # kept in its build folder.
