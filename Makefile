@@ -13,7 +13,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test test-x11 faults bench test-sanitize fuzz package check-release clean
+.PHONY: setup build run test test-x11 faults test-long bench test-sanitize fuzz package check-release clean
 
 setup:
 	@bash scripts/setup.sh
@@ -28,12 +28,16 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|x11'
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
 # The windows on a real X server (Xvfb and openbox, driven by xdotool); each case starts
 # its own display.
 test-x11: build
 	ctest --test-dir $(BUILD) -L x11 --output-on-failure
+
+# The tests too slow for make test: a source of more than 2^31 lines (2 GiB on disk).
+test-long: build
+	ctest --test-dir $(BUILD) -L long --output-on-failure
 
 # The fault sweep alone.
 faults: build
@@ -48,7 +52,7 @@ test-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11'
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
 # kept in its build folder.

@@ -1,5 +1,8 @@
 #include "settings/settings_file.h"
 
+#include "platform/errors.h"
+#include "platform/files.h"
+
 namespace settings {
 namespace {
 
@@ -13,12 +16,35 @@ struct ClosedOnFailure {
   ~ClosedOnFailure() { file.CloseQuietly(); }
 };
 
-// Number of bytes of the UTF-8 sequence that lead starts; 1 for anything else.
-int SequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
+// A well-formed UTF-8 sequence as its first byte fixes it: its length, and the range of
+// its second byte; every later byte is 80..BF.
+struct Sequence {
+  int length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+// The table of well-formed sequences: a lead byte outside it (00..7F, a lone
+// continuation byte 80..BF, C0, C1, F5..FF) stands alone; the second byte's range rules
+// out overlong forms (E0, F0), surrogates (ED) and code points past 10FFFF (F4).
+Sequence SequenceOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {1, 0, 0};
+}
+
+// A settings line of at most kMostLineBytes, and the break after it.
+void NextBoundedLine(platform::TextFile& file, std::string& line) {
+  if (!file.TakeLine(line, kMostLineBytes)) {
+    line.clear();
+    throw platform::InOutError(platform::codes::kInvalidFilename);
+  }
+  file.SkipToNextLine();
 }
 
 }  // namespace
@@ -27,12 +53,11 @@ std::string SettingsPath(const std::string& startDir) { return startDir + "/" + 
 
 void WriteSettings(const std::string& startDir, const std::string& templatesName,
                    const std::string& endText) {
-  ClosedOnFailure guard{SetupFile};
-  SetupFile.Bind(SettingsPath(startDir));
-  SetupFile.CreateFresh();
-  SetupFile.PutLine(templatesName);
-  SetupFile.PutText(endText);
-  SetupFile.CloseText();
+  std::string bytes = templatesName + "\r\n" + endText;
+  platform::FileReplacement file;
+  file.Open(SettingsPath(startDir));
+  file.Write(bytes.data(), bytes.size());
+  file.Commit();
 }
 
 WindowSettings ReadWindowSettings(const std::string& startDir) {
@@ -40,8 +65,10 @@ WindowSettings ReadWindowSettings(const std::string& startDir) {
   WindowSettings result;
   SetupFile.Bind(SettingsPath(startDir));
   SetupFile.OpenForRead();
-  SetupFile.NextLine(result.templatesName);
-  SetupFile.TakeLine(result.endText);
+  NextBoundedLine(SetupFile, result.templatesName);
+  if (!SetupFile.TakeLine(result.endText, kMostLineBytes)) {
+    throw platform::InOutError(platform::codes::kInvalidFilename);
+  }
   SetupFile.CloseText();
   return result;
 }
@@ -51,12 +78,15 @@ void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startD
   ClosedOnFailure guard{settingsFile};
   settingsFile.Bind(SettingsPath(startDir));
   settingsFile.OpenForRead();
-  settingsFile.NextLine(templatesName);
+  NextBoundedLine(settingsFile, templatesName);
   endChar.assign(1, settingsFile.TakeByte());
-  int length = SequenceLength(static_cast<unsigned char>(endChar[0]));
-  for (int k = 1; k < length; ++k) {
+  Sequence sequence = SequenceOf(static_cast<unsigned char>(endChar[0]));
+  for (int k = 1; k < sequence.length; ++k) {
+    // TakeByte gives CR at a break and 0x1A at the end, neither of them a continuation.
     unsigned char next = static_cast<unsigned char>(settingsFile.TakeByte());
-    if ((next & 0xC0) != 0x80) {
+    unsigned char low = k == 1 ? sequence.secondLow : 0x80;
+    unsigned char high = k == 1 ? sequence.secondHigh : 0xBF;
+    if (next < low || next > high) {
       endChar.resize(1);
       break;
     }

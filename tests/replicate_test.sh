@@ -32,4 +32,13 @@ err=$(echo "a stream the run must not read" | "$replicate" "$dir/start" "" 2 out
 check "empty source name: status" 1 "$rc"
 check "empty source name: message" "I/O error 6." "$err"
 
+# Past the file-size limit (1 KiB here) the run stops with the full-disk code instead of
+# being killed; the page before stays whole.
+printf 'short\r\n#\r\n%01200d\r\n#\r\n' 0 > tpl.kvz
+err=$( (ulimit -f 1; "$replicate" "$dir/start" src.html 1 big) 2>&1); rc=$?
+check "file-size limit: status" 1 "$rc"
+check "file-size limit: message" "I/O error 112." "$err"
+check "file-size limit: page 1" "$(printf 'short\r\none\r\ntwo\r\n' | od -c)" "$(od -c < big1.html)"
+check "file-size limit: page 2 cut at the limit" 1024 "$(stat -c %s big2.html)"
+
 finish replicate
