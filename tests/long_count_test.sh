@@ -8,6 +8,12 @@ replicate=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
+# Room for the 2 GiB source with some to spare; a machine without it skips the test.
+free_kib=$(df -Pk . | awk 'NR == 2 {print $4}')
+if [ "$free_kib" -lt $((3 * 1024 * 1024)) ]; then
+  echo "long count: skipped, only $((free_kib / 1024)) MiB free in $dir"
+  exit 77
+fi
 head -c $((2147483648 + 1)) /dev/zero | tr '\0' '\r' > src.html
 printf 'tpl.kvz\r\n#' > setup.ini
 printf 'X\r\n#\r\n' > tpl.kvz
