@@ -105,11 +105,12 @@ Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text) 
 
 Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
                       const FontSpec& font) {
-  Label* label = AddLabel(name, bounds, text);
-  QLabel* widget = qt::Widget(label);
+  auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
+  // The font first: the text is then measured once, in the font it is drawn in.
   widget->setFont(qt::MakeFont(font));
   SetTextColor(widget, font.color, {QPalette::WindowText});
-  return label;
+  widget->SetBytes(text);
+  return Keep<Label>(impl_->components, widget);
 }
 
 Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
