@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/page_sink.h"
 #include "platform/errors.h"
 #include "platform/str_to_int.h"
 #include "platform/text_file.h"
@@ -61,10 +62,45 @@ std::int64_t CountSourceLines() {
   return lines;
 }
 
+// Reads the next block of templates into line, one line at a time, and hands put each
+// line that goes on the page: up to the line that is exactly end (not put), through a
+// kBlockEndLine line (put), or to the end of the file. The one place that knows where a
+// block ends.
+template <typename Put>
+void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string& end, Put put) {
+  while (!templates.AtFileEnd()) {
+    templates.NextLine(line);
+    if (line == end) return;
+    put(line);
+    if (line == kBlockEndLine) return;
+  }
+}
+
+// The pages the run will write: one per block, and one when the templates file is empty.
+// Read through a handle of its own, before the run reads the templates; 0 when that
+// read fails.
+std::int64_t CountPages() {
+  try {
+    TextFile templates;
+    templates.Bind(TemplatesName);
+    templates.OpenForRead();
+    std::string line;
+    std::int64_t pages = 0;
+    do {
+      ++pages;
+      ReadTemplateBlock(templates, line, EndChar, [](const std::string&) {});
+    } while (!templates.AtFileEnd());
+    templates.CloseText();
+    return pages;
+  } catch (const platform::Error&) {
+    return 0;
+  }
+}
+
 }  // namespace
 
 void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
-  name = base + std::to_string(number) + ".html";
+  name = PageName(number, base);
   PageFile.Bind(name);
   try {
     PageFile.CreateFresh();
@@ -88,17 +124,17 @@ void AppendLine(const std::string& text, const std::string& name) {
 }
 
 void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end) {
-  // At the end of the templates file a block that has no end line stops.
-  while (!TemplatesFile.AtFileEnd()) {
-    TemplatesFile.NextLine(line);
-    if (line == end) return;
-    AppendLine(line, name);
-    if (line == kBlockEndLine) return;
-  }
+  ReadTemplateBlock(TemplatesFile, line, end,
+                    [&name](const std::string& text) { AppendLine(text, name); });
 }
 
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName) {
+  Replicate(sourceName, lineNumberText, baseName, RunOptions{});
+}
+
+void Replicate(const std::string& sourceName, const std::string& lineNumberText,
+               const std::string& baseName, const RunOptions& options) {
   RunFilesClosed closedOnTheWayOut;
   settings::ReadRunSettings(SettingsFile, StartDir, TemplatesName, EndChar);
 
@@ -120,26 +156,39 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
+  const std::int64_t pages = options.progress ? CountPages() : 0;
+  LinePages linePages;
+  WholePages wholePages;
+  PageSink& sink =
+      options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
+  auto put = [&sink](const std::string& text) { sink.Line(text); };
   FileNo = 0;
-  for (;;) {
-    LineNo = 0;
-    SourceFile.OpenForRead();
-    ++FileNo;
-    MakeOutputFile(OutName, FileNo, BaseName);
-    bool inserted = false;
-    do {
-      ++LineNo;
-      if (LineNo == InsertLine) {
-        CopyTemplateBlock(CurLine, OutName, EndChar);
-        inserted = true;
-      } else {
-        SourceFile.NextLine(CurLine);
-        AppendLine(CurLine, OutName);
-      }
-    } while (!SourceFile.AtFileEnd());
-    // A pass that inserted nothing (the source shrank since it was counted) would repeat
-    // for ever: the run ends after it.
-    if (TemplatesFile.AtFileEnd() || !inserted) break;
+  try {
+    for (;;) {
+      LineNo = 0;
+      SourceFile.OpenForRead();
+      ++FileNo;
+      if (options.progress) options.progress(FileNo, pages);
+      sink.Begin(OutName, FileNo, BaseName);
+      bool inserted = false;
+      do {
+        ++LineNo;
+        if (LineNo == InsertLine) {
+          ReadTemplateBlock(TemplatesFile, CurLine, EndChar, put);
+          inserted = true;
+        } else {
+          SourceFile.NextLine(CurLine);
+          sink.Line(CurLine);
+        }
+      } while (!SourceFile.AtFileEnd());
+      sink.End();
+      // A pass that inserted nothing (the source shrank since it was counted) would
+      // repeat for ever: the run ends after it.
+      if (TemplatesFile.AtFileEnd() || !inserted) break;
+    }
+  } catch (...) {
+    sink.Abandon();
+    throw;
   }
 
   SourceFile.CloseText();

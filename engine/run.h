@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -20,6 +21,29 @@ extern std::string StartDir;
 // failure stay as far as they got.
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName);
+
+// How the pages reach the disk. Either way the pages, the checks and the errors are the
+// same, in the same order.
+enum class PageWrites {
+  // Each line by its own open, write and close: the button's way.
+  PerLine,
+  // Each page by one open, one write and one close. On a failure the page gets what it
+  // had received before the error is raised, so only a process killed during a page
+  // leaves it shorter than PerLine would have.
+  WholePage,
+};
+
+struct RunOptions {
+  PageWrites writes = PageWrites::PerLine;
+  // When set, called as each page is begun with its number and the number of pages the
+  // templates file holds blocks for (counted once before page 1, by a read of its own;
+  // 0 when that read fails, which the run itself then reports where it always would).
+  std::function<void(std::int64_t page, std::int64_t pages)> progress;
+};
+
+// The same run with options; Replicate above is this with the defaults.
+void Replicate(const std::string& sourceName, const std::string& lineNumberText,
+               const std::string& baseName, const RunOptions& options);
 
 // Creates the empty page base + number + ".html" (truncating an old one) and sets name
 // to its name.

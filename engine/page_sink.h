@@ -1,0 +1,62 @@
+// Where the run writes the lines of its pages: the one choice between the two ways of
+// writing the same pages. The run decides what goes on a page and in which order; a sink
+// only decides how the bytes reach the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace engine {
+
+// The name of page number: base + number + ".html".
+std::string PageName(std::int64_t number, const std::string& base);
+
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+
+  // Creates the empty page PageName(number, base), truncating an old one, and sets name
+  // to its name. Throws InOutError, with the page left as the failed create leaves it.
+  virtual void Begin(std::string& name, std::int64_t number, const std::string& base) = 0;
+  // Adds text and CR LF to the page begun last. Throws InOutError.
+  virtual void Line(const std::string& text) = 0;
+  // The page is complete: every byte of it is on disk once End returns. Throws
+  // InOutError.
+  virtual void End() = 0;
+  // The run stops during the page: every line the page was given is put on disk as far
+  // as the disk takes it, and the page is closed. Never throws.
+  virtual void Abandon() noexcept = 0;
+};
+
+// Each line appended by its own open, write and close (MakeOutputFile and AppendLine):
+// at every moment the disk holds every line given so far.
+class LinePages final : public PageSink {
+ public:
+  void Begin(std::string& name, std::int64_t number, const std::string& base) override;
+  void Line(const std::string& text) override;
+  void End() override {}
+  void Abandon() noexcept override {}
+
+ private:
+  const std::string* name_ = nullptr;
+};
+
+// The page opened once, when it is created, built in memory and handed to the file by
+// one write at its end, then closed: three calls a page instead of three a line. Until
+// End (or Abandon) the disk holds the empty page; a process killed during a page leaves
+// it shorter than LinePages would have. Memory: the largest page, kept for the next.
+class WholePages final : public PageSink {
+ public:
+  void Begin(std::string& name, std::int64_t number, const std::string& base) override;
+  void Line(const std::string& text) override;
+  void End() override;
+  void Abandon() noexcept override;
+
+ private:
+  platform::OsFile file_;
+  std::string page_;
+};
+
+}  // namespace engine
