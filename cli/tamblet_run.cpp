@@ -1,19 +1,25 @@
-// tamblet-run [--settings-dir DIR] SOURCE LINE BASE: one replication run from a shell,
-// exactly as the main window's "Размножить" button performs it. DIR plays the start-up
-// folder (where "setup.ini" is read; the current directory by default); SOURCE, LINE and
-// BASE are the main window's three fields, and relative names resolve against the
-// current directory, as in the window.
+// tamblet-run [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE: one
+// replication run from a shell, exactly as the main window's "Размножить" button
+// performs it. DIR plays the start-up folder (where "setup.ini" is read; the current
+// directory by default); SOURCE, LINE and BASE are the main window's three fields, and
+// relative names resolve against the current directory, as in the window.
+//
+// --whole-pages writes each page with one open, one write and one close instead of one
+// of each per line: the same pages, checks and errors. While it runs, a terminal on
+// standard error shows "page k of N" (not with --quiet).
 //
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
 // with the error box's text on standard error after "tamblet-run: "; 2 for a command
 // line that names no run (an unknown option, a missing argument, a wrong number of
 // operands).
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "cli/progress_line.h"
 #include "engine/run.h"
 #include "platform/errors.h"
 
@@ -25,13 +31,18 @@ constexpr int kBadUsage = 2;
 
 void PrintHelp() {
   std::printf(
-      "Usage: %s [--settings-dir DIR] SOURCE LINE BASE\n"
+      "Usage: %s [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE\n"
       "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
       "templates file inserted before line LINE, as the \"Размножить\" button does.\n"
       "\n"
       "The templates file and the end character are read from DIR/setup.ini.\n"
       "\n"
       "  --settings-dir DIR  the folder of setup.ini (default: the current directory)\n"
+      "  --whole-pages       write each page with one open, write and close, not each\n"
+      "                      line (much faster; the same pages and errors); only a\n"
+      "                      process killed during a page leaves that page shorter than\n"
+      "                      the line-by-line run would have\n"
+      "  --quiet             no \"page k of N\" line on a terminal\n"
       "  --help              display this help and exit\n"
       "  --version           output version information and exit\n"
       "\n"
@@ -71,12 +82,16 @@ bool TakesNoArgument(const option* options, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum Option { kSettingsDir = 1, kHelp, kVersion };
+  enum Option { kSettingsDir = 1, kWholePages, kQuiet, kHelp, kVersion };
   const option options[] = {{"settings-dir", required_argument, nullptr, kSettingsDir},
+                            {"whole-pages", no_argument, nullptr, kWholePages},
+                            {"quiet", no_argument, nullptr, kQuiet},
                             {"help", no_argument, nullptr, kHelp},
                             {"version", no_argument, nullptr, kVersion},
                             {nullptr, 0, nullptr, 0}};
   std::string settingsDir = ".";
+  engine::RunOptions run;
+  bool quiet = false;
   opterr = 0;  // the messages below name the program, not argv[0]
   for (;;) {
     const int previous = optind;
@@ -87,6 +102,12 @@ int main(int argc, char** argv) {
       case kSettingsDir:
         settingsDir = optarg;
         if (settingsDir.empty()) return BadUsage("the settings folder name is empty");
+        break;
+      case kWholePages:
+        run.writes = engine::PageWrites::WholePage;
+        break;
+      case kQuiet:
+        quiet = true;
         break;
       case kHelp:
         PrintHelp();
@@ -118,12 +139,20 @@ int main(int argc, char** argv) {
   // The start-up folder as the main window records it: one trailing "/" removed, so
   // "/" reads "/setup.ini".
   if (settingsDir.back() == '/') settingsDir.pop_back();
+  cli::ProgressLine progress(stderr);
+  if (!quiet && isatty(STDERR_FILENO) == 1) {
+    run.progress = [&progress](std::int64_t page, std::int64_t pages) {
+      progress.Show(page, pages);
+    };
+  }
   try {
     engine::StartDir = settingsDir;
-    engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2]);
+    engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
   } catch (const std::exception& error) {
+    progress.End();
     std::fprintf(stderr, "%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
     return kRunFailed;
   }
+  progress.Erase();
   return 0;
 }

@@ -1,0 +1,46 @@
+#include "cli/progress_line.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace cli {
+
+ProgressLine::ProgressLine(std::FILE* out, Clock clock)
+    : out_(out), clock_(std::move(clock)), shown_(0) {}
+
+void ProgressLine::Show(std::int64_t page, std::int64_t pages) {
+  text_ = "page " + std::to_string(page);
+  if (pages > 0) text_ += " of " + std::to_string(pages);
+  current_ = false;
+  const auto now = clock_();
+  if (shown_ != 0 && now - drawn_ < kInterval) return;
+  drawn_ = now;
+  Draw();
+}
+
+void ProgressLine::Draw() {
+  std::string line = shown_ != 0 ? "\r" + text_ : text_;
+  // A shorter text covers what is left of the longer one.
+  if (text_.size() < shown_) line.append(shown_ - text_.size(), ' ');
+  std::fputs(line.c_str(), out_);
+  std::fflush(out_);
+  shown_ = std::max(shown_, text_.size());
+  current_ = true;
+}
+
+void ProgressLine::Erase() {
+  if (shown_ == 0) return;
+  std::fputs(("\r" + std::string(shown_, ' ') + "\r").c_str(), out_);
+  std::fflush(out_);
+  shown_ = 0;
+}
+
+void ProgressLine::End() {
+  if (text_.empty()) return;
+  if (!current_) Draw();
+  std::fputs("\n", out_);
+  std::fflush(out_);
+  shown_ = 0;
+}
+
+}  // namespace cli
