@@ -3,11 +3,13 @@
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/syscalls_posix.h"
 #include "settings/settings_file.h"
 #include "tests/support/test_support.h"
 
@@ -418,6 +421,162 @@ TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
       }
       EXPECT_EQ(platform::OpenFileCount(), 0u);
     }
+  }
+}
+
+// Whole pages against the line-by-line run: the same inputs, run once each way in a
+// folder of its own, leave the same error and the same files byte for byte, whatever
+// the lines end in and wherever the run stops.
+struct WholePagesCase {
+  const char* name;
+  std::string source;      // "src.html"
+  std::string templates;   // "tpl.kvz", with "#" as the end character
+  std::string line;        // the line number field
+  std::string sourceName;  // the source field: "src.html", or a page's name
+  // Before the run, in the work folder: each file's name and bytes; a name ending in "/"
+  // is a folder.
+  std::vector<std::pair<std::string, std::string>> files = {};
+  // When set, makes for each run the hook that answers its system calls through the seam.
+  std::function<platform::sys::FaultHook()> fault = nullptr;
+  std::size_t fileSizeLimit = 0;  // when not 0, the run's file-size limit in bytes
+};
+
+// What a run left: the error box's text, then every file of the folder with its bytes.
+std::vector<std::string> RunLeaves(const std::string& folder, const WholePagesCase& c,
+                                   engine::PageWrites writes) {
+  std::filesystem::create_directories(folder + "/start");
+  std::filesystem::create_directories(folder + "/work");
+  WriteBytes(folder + "/start/setup.ini", "tpl.kvz\r\n#");
+  testing_support::CurrentDir inWork(folder + "/work");
+  WriteBytes("src.html", c.source);
+  WriteBytes("tpl.kvz", c.templates);
+  for (const auto& [name, bytes] : c.files) {
+    if (name.back() == '/') {
+      std::filesystem::create_directory(name);
+    } else {
+      WriteBytes(name, bytes);
+    }
+  }
+
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (c.fileSizeLimit != 0) {
+    struct rlimit limit = saved;
+    limit.rlim_cur = c.fileSizeLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (c.fault) platform::sys::SetFaultHook(c.fault());
+  std::string box;
+  try {
+    engine::StartDir = folder + "/start";
+    engine::RunOptions options;
+    options.writes = writes;
+    engine::Replicate(c.sourceName, c.line, "out", options);
+  } catch (const platform::Error& error) {
+    box = platform::BoxText(error.what());
+  }
+  platform::sys::SetFaultHook(nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+
+  std::vector<std::string> left = {"box: " + box};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    left.push_back(name + ": " +
+                   (std::filesystem::is_directory(name) ? "(folder)" : Visible(ReadBytes(name))));
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u) << "nothing is left open";
+  return left;
+}
+
+// Hooks that give outcome to the n-th call of kind; every other call happens.
+std::function<platform::sys::FaultHook()> AtNth(platform::sys::Call kind, int n,
+                                                platform::sys::Outcome outcome) {
+  return [=] {
+    return [=, seen = 0](platform::sys::Call call) mutable {
+      if (call == kind && ++seen == n) return outcome;
+      return platform::sys::Outcome::Happen();
+    };
+  };
+}
+
+TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
+  // A source of more than one read (64 KiB): its second read comes in the middle of
+  // each page, after the block.
+  std::string big;
+  for (int k = 0; k < 90; ++k) big += std::string(1000, char('a' + k % 26)) + "\r\n";
+  big += "no final break";
+  const std::string blocks = "X\r\n#\r\nY1\r\nY2\r\n#\r\nZ\r\n";
+  using platform::sys::Call;
+  std::vector<WholePagesCase> cases = {
+      {"CR LF", "a\r\nb\r\nc\r\n", blocks, "2", "src.html"},
+      {"lone CR", "a\rb\rc", blocks, "3", "src.html"},
+      {"lone LF is part of a line", "a\nb\r\nc\n", "X\nX\r\n#\r\nY\n", "2", "src.html"},
+      {"CR CR LF: an empty line", "a\r\r\nb", blocks, "2", "src.html"},
+      {"0x1A ends source and templates", "a\r\nb\x1A\r\nc", "X\r\n#\x1AY\r\n#", "2", "src.html"},
+      {"no final break, block last", "a\r\nb", blocks, "2", "src.html"},
+      {"empty source", "", blocks, "1", "src.html"},
+      {"empty templates file", "a\r\nb", "", "1", "src.html"},
+      {"marker line ends a block", "a", "X\r\nsdfgsdfg+5445\r\nY\r\n#", "1", "src.html"},
+      {"line out of range", "a\r\nb", blocks, "3", "src.html", {{"out1.html", "old page"}}},
+      {"not a number", "a\r\nb", blocks, "1x", "src.html", {{"out1.html", "old page"}}},
+      {"page 2 is the source", "a\r\nb", blocks, "2", "out2.html", {{"out2.html", "s1\r\ns2"}}},
+      {"page 1 is the source", "a\r\nb", blocks, "2", "out1.html", {{"out1.html", "s1\r\ns2"}}},
+      {"page folder in the way", "a\r\nb", blocks, "2", "src.html", {{"out2.html/", ""}}},
+      {"large source", big, blocks, "45", "src.html"},
+      {"page past the file-size limit", big, blocks, "45", "src.html", {}, nullptr, 70000},
+      {"page past the file-size limit, short pages",
+       "a\r\nb\r\nc",
+       blocks,
+       "2",
+       "src.html",
+       {},
+       nullptr,
+       7},
+  };
+  // Every read of a run over the large source fails in turn, or returns 0 (the end of
+  // the file there): in the settings, the templates, the count, at the start or in the
+  // middle of a page. The reads are the same both ways; the last ones tried are past a
+  // clean run's.
+  using platform::sys::Outcome;
+  for (int n = 1; n <= 20; ++n) {
+    cases.push_back({"read fails",
+                     big,
+                     blocks,
+                     "45",
+                     "src.html",
+                     {},
+                     AtNth(Call::Read, n, Outcome::Fail(EIO))});
+    cases.push_back({"read returns 0",
+                     big,
+                     blocks,
+                     "45",
+                     "src.html",
+                     {},
+                     AtNth(Call::Read, n, Outcome::Short(0))});
+  }
+  // The opens up to the first page's create are the same both ways.
+  for (int n = 1; n <= 5; ++n) {
+    cases.push_back({"open fails",
+                     big,
+                     blocks,
+                     "45",
+                     "src.html",
+                     {},
+                     AtNth(Call::Open, n, Outcome::Fail(EIO))});
+  }
+
+  TempDir dir;
+  int number = 0;
+  for (const WholePagesCase& c : cases) {
+    std::string folder = dir.File(std::to_string(++number));
+    SCOPED_TRACE(std::to_string(number) + ": " + c.name);
+    std::vector<std::string> perLine = RunLeaves(folder + "/line", c, engine::PageWrites::PerLine);
+    std::vector<std::string> whole = RunLeaves(folder + "/whole", c, engine::PageWrites::WholePage);
+    EXPECT_EQ(whole, perLine);
   }
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # tamblet-run end to end: for each case of the table, its exit status, what it prints on
 # standard output and standard error, and, for the runs that write, the pages byte for
-# byte. Usage: tamblet_run_test.sh PATH_TO_TAMBLET_RUN
+# byte; the runs both line by line and with --whole-pages; and the progress line on a
+# terminal. Usage: tamblet_run_test.sh PATH_TO_TAMBLET_RUN PATH_TO_PTY_RUN
 set -u
+shopt -s extglob
 run=$1
+pty=$2
 source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 # The settings in conf/ name the templates file of the working folder; two blocks.
@@ -37,32 +40,37 @@ pages() {
   check "$1: no page 3" "no" "$([ -e out3.html ] && echo yes || echo no)"
 }
 
-# Runs that write every page.
-case_ "run" 0 "" --settings-dir "$dir/conf" src.html 2 out; pages "run"
-case_ "run with --settings-dir=DIR/" 0 "" "--settings-dir=$dir/conf/" src.html 2 out
-pages "run with --settings-dir=DIR/"
-cp "$dir/conf/setup.ini" .
-case_ "run with the settings of the current folder" 0 "" src.html 2 out
-pages "run with the settings of the current folder"
-rm setup.ini
-
-# Runs that stop: the error box's text after the program's name, status 1.
+# The runs, line by line (no option) and with --whole-pages: the same pages, messages
+# and statuses.
 conf=(--settings-dir "$dir/conf")
-case_ "missing settings" 1 "tamblet-run: File not found." src.html 2 out
-case_ "missing settings folder" 1 "tamblet-run: Invalid filename." \
-  --settings-dir "$dir/none" src.html 2 out
-case_ "missing source" 1 "tamblet-run: File not found." "${conf[@]}" none.html 2 out
-case_ "not a number" 1 "tamblet-run: '2x' is not a valid integer value." \
-  "${conf[@]}" src.html 2x out
-case_ "line out of range" 1 "tamblet-run: Line number 7 is out of range (1 to 2)" \
-  "${conf[@]}" src.html 7 out
-case_ "negative line after --" 1 "tamblet-run: Line number -1 is out of range (1 to 2)" \
-  "${conf[@]}" -- src.html -1 out
-case_ "folder of the pages missing" 1 "tamblet-run: Invalid filename." \
-  "${conf[@]}" src.html 2 none/out
-case_ "page over the open source" 1 "tamblet-run: I/O error 32." "${conf[@]}" p1.html 2 p
-case_ "empty source name" 1 "tamblet-run: I/O error 6." "${conf[@]}" "" 2 out
-check "empty source name: page 1 stays, empty" "" "$(cat out1.html 2>&1)"
+for mode in "" --whole-pages; do
+  m=(${mode:+"$mode"})
+  # Runs that write every page.
+  case_ "run $mode" 0 "" "${m[@]}" --settings-dir "$dir/conf" src.html 2 out; pages "run $mode"
+  case_ "run with --settings-dir=DIR/ $mode" 0 "" "${m[@]}" "--settings-dir=$dir/conf/" src.html 2 out
+  pages "run with --settings-dir=DIR/ $mode"
+  cp "$dir/conf/setup.ini" .
+  case_ "run with the settings of the current folder $mode" 0 "" "${m[@]}" src.html 2 out
+  pages "run with the settings of the current folder $mode"
+  rm setup.ini
+
+  # Runs that stop: the error box's text after the program's name, status 1.
+  case_ "missing settings $mode" 1 "tamblet-run: File not found." "${m[@]}" src.html 2 out
+  case_ "missing settings folder $mode" 1 "tamblet-run: Invalid filename." \
+    "${m[@]}" --settings-dir "$dir/none" src.html 2 out
+  case_ "missing source $mode" 1 "tamblet-run: File not found." "${m[@]}" "${conf[@]}" none.html 2 out
+  case_ "not a number $mode" 1 "tamblet-run: '2x' is not a valid integer value." \
+    "${m[@]}" "${conf[@]}" src.html 2x out
+  case_ "line out of range $mode" 1 "tamblet-run: Line number 7 is out of range (1 to 2)" \
+    "${m[@]}" "${conf[@]}" src.html 7 out
+  case_ "negative line after -- $mode" 1 "tamblet-run: Line number -1 is out of range (1 to 2)" \
+    "${m[@]}" "${conf[@]}" -- src.html -1 out
+  case_ "folder of the pages missing $mode" 1 "tamblet-run: Invalid filename." \
+    "${m[@]}" "${conf[@]}" src.html 2 none/out
+  case_ "page over the open source $mode" 1 "tamblet-run: I/O error 32." "${m[@]}" "${conf[@]}" p1.html 2 p
+  case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
+  check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
+done
 
 # Command lines that name no run: status 2 and the GNU tools' words; nothing written.
 case_ "unknown option" 2 "tamblet-run: unrecognized option '--force'"$'\n'"$usage" \
@@ -81,10 +89,42 @@ case_ "four operands" 2 "tamblet-run: extra operand 'more'"$'\n'"$usage" \
   "${conf[@]}" src.html 2 out more
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
+# The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
+# or ended by a line break before an error; nothing with --quiet or on a pipe. The
+# terminal is raw: what it receives is what the program wrote.
+cp src.html p2.html
+for mode in "" --whole-pages; do
+  m=(${mode:+"$mode"})
+  shown=$("$pty" "$run" "${m[@]}" "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
+  wipe=$'\r'"           "$'\r'
+  if [[ $shown != "page 1 of 2"?($'\r'"page 2 of 2")"${wipe}status 0" ]]; then
+    check "terminal, run $mode: drawn and wiped" "page 1 of 2[CR page 2 of 2]${wipe}status 0" "$shown"
+  fi
+  pages "terminal, run $mode"
+  shown=$("$pty" "$run" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
+  check "terminal, run stopped at page 2 $mode" \
+    "page 1 of 2"$'\r'"page 2 of 2"$'\n'"tamblet-run: I/O error 32."$'\n'"status 1" "$shown"
+  shown=$("$pty" "$run" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
+  check "terminal, --quiet run $mode" "status 0" "$shown"
+  pages "terminal, --quiet run $mode"
+  shown=$("$pty" "$run" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
+  check "terminal, --quiet run stopped $mode" $'tamblet-run: I/O error 32.\nstatus 1' "$shown"
+  # Standard output a terminal, standard error a pipe: nothing but the message.
+  shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "$run" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
+  check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
+done
+# Blocks that cannot be counted (the templates are the absent standard stream): the line
+# shows the page alone, and the run stops where it always does.
+printf '\r\n#' > "$dir/conf-empty.ini"
+mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
+shown=$("$pty" "$run" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
+check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+
 # --help and --version, on standard output, status 0, even with operands.
 help=$("$run" --help src.html 2>&1); rc=$?
 check "--help: status" 0 "$rc"
-check "--help: usage line" "Usage: tamblet-run [--settings-dir DIR] SOURCE LINE BASE" \
+check "--help: usage line" \
+  "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE" \
   "$(head -n 1 <<<"$help")"
 version=$("$run" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"

@@ -137,7 +137,8 @@ std::string StalePage(int number) {
 // of three pages, and, when stale, the pages of an earlier run.
 class RunFolder {
  public:
-  explicit RunFolder(bool stale) : stale_(stale) {
+  explicit RunFolder(bool stale, engine::PageWrites writes = engine::PageWrites::PerLine)
+      : stale_(stale), writes_(writes) {
     settings_ = dir_.File("templates.txt") + "\r\n" + kEnd;
     WriteBytes(dir_.File("setup.ini"), settings_);
     WriteBytes(dir_.File("source.html"), kSource);
@@ -153,7 +154,9 @@ class RunFolder {
   // A run with this folder as the start-up folder.
   void Run(const std::string& source, const std::string& base) const {
     engine::StartDir = dir_.Path();
-    engine::Replicate(source, "2", base);
+    engine::RunOptions options;
+    options.writes = writes_;
+    engine::Replicate(source, "2", base, options);
   }
 
   // Puts the pages back as they were before the run.
@@ -233,6 +236,7 @@ class RunFolder {
 
   TempDir dir_;
   bool stale_;
+  engine::PageWrites writes_;
   std::string settings_;
 };
 
@@ -307,11 +311,12 @@ std::vector<RunResult> RunsOverAnEmptiedFile() {
   return results;
 }
 
-TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
+// The sweep of a run whose pages are written as writes says.
+void SweepRuns(engine::PageWrites writes, const std::string& how) {
   const std::vector<RunResult> overAnEmptiedFile = RunsOverAnEmptiedFile();
   std::size_t total = 0;
   for (bool stale : {false, true}) {
-    RunFolder folder(stale);
+    RunFolder folder(stale, writes);
     auto run = [&] { folder.Run(); };
     std::vector<Call> calls = CallsOf(run);
     folder.ExpectFullSeries();
@@ -344,10 +349,21 @@ TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
       folder.ExpectFullSeries();
       folder.ResetPages();
     };
-    total += SweepOutcomes(stale ? "run over old pages" : "run in a new folder", calls, run, check);
-    if (HasFailure()) return;
+    total +=
+        SweepOutcomes(how + (stale ? " over old pages" : " in a new folder"), calls, run, check);
+    if (::testing::Test::HasFailure()) return;
   }
-  std::printf("runs: %zu points in all\n", total);
+  std::printf("%s: %zu points in all\n", how.c_str(), total);
+}
+
+TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
+  SweepRuns(engine::PageWrites::PerLine, "run");
+}
+
+// Whole pages keep the same promise: a page stopped by a failure holds what it had been
+// given, as far as the disk took it.
+TEST(RunFaultSweep, EveryCallOfARunOfWholePagesMeetsEveryOutcome) {
+  SweepRuns(engine::PageWrites::WholePage, "run of whole pages");
 }
 
 // A run that stops at a missing source reaches the one call a full run never makes: the
