@@ -7,22 +7,28 @@
 //   short lines  1,000 source lines of 80 bytes (CR LF included), 300 blocks
 //   long lines   300 source lines of 8 KiB, 100 blocks
 //
-//   Run    engine::Replicate, the whole run as the "Размножить" button performs it.
-//   Floor  the least a program can do for the same pages under the contract: the
-//          templates file read once, front to back; for each page the source opened,
-//          read whole with large reads, its breaks found with memchr and closed; the page
-//          created by one open and close; then each output line appended by one
-//          open(O_WRONLY | O_APPEND), one write and one close.
+//   Run         engine::Replicate, the whole run as the "Размножить" button performs it.
+//   Floor       the least a program can do for the same pages under the contract: the
+//               templates file read once, front to back; for each page the source
+//               opened, read whole with large reads, its breaks found with memchr and
+//               closed; the page created by one open and close; then each output line
+//               appended by one open(O_WRONLY | O_APPEND), one write and one close.
+//   WholeRun    engine::Replicate with whole pages, as tamblet-run --whole-pages.
+//   WholeFloor  the least a program can do writing each page at once: the templates
+//               file read once; for each page the source reread whole with large reads
+//               and its breaks up to the insertion found with memchr, then the page
+//               written by one open(O_CREAT | O_TRUNC), one writev and one close.
 //
 // Before timing, both write their pages once and the pages are compared byte for byte
 // (exit status 1 when they differ), and the run's system calls are counted through the
 // file layer's seam. After the benchmarks a table gives, per shape, the median wall and
-// user CPU times of both and their ratios. Any Google Benchmark flag may be given; the
-// defaults below come first so that the command line overrides them.
+// user CPU times of each run and its floor, and their ratios. Any Google Benchmark flag may be
+// given; the defaults below come first so that the command line overrides them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "engine/run.h"
@@ -57,13 +64,18 @@ const Shape kShapes[] = {
     {"long_lines", 300, 8192, 100},
 };
 
+// The folders of the pages of the four sides.
+const char* const kSideFolders[] = {"run", "ref", "wrn", "wrf"};
+
 struct Workload {
   Shape shape;
   std::filesystem::path dir;
   std::string sourceName;
   std::string templatesName;
-  std::string runBase;    // dir/run/page: pages of the run
-  std::string floorBase;  // dir/ref/page: pages of the floor loop, same length of name
+  std::string runBase;         // dir/run/page: pages of the run
+  std::string floorBase;       // dir/ref/page: pages of the floor loop, same length of name
+  std::string wholeRunBase;    // dir/wrn/page: pages of the run of whole pages
+  std::string wholeFloorBase;  // dir/wrf/page: pages of the whole-page floor loop
   int insertLine = 0;
   std::size_t outputLines = 0;
   std::vector<std::string> source;  // lines, CR LF included
@@ -142,16 +154,24 @@ Workload MakeWorkload(const Shape& shape, const std::filesystem::path& dir) {
   WriteBytes(work.sourceName, sourceBytes);
   WriteBytes(work.templatesName, templatesBytes);
   WriteBytes(dir / "setup.ini", work.templatesName + "\r\n#");
-  std::filesystem::create_directory(dir / "run");
-  std::filesystem::create_directory(dir / "ref");
+  for (const char* side : kSideFolders) std::filesystem::create_directory(dir / side);
   work.runBase = (dir / "run" / "page").string();
   work.floorBase = (dir / "ref" / "page").string();
+  work.wholeRunBase = (dir / "wrn" / "page").string();
+  work.wholeFloorBase = (dir / "wrf" / "page").string();
   return work;
 }
 
 void Replicate(const Workload& work) {
   engine::StartDir = work.dir.string();
   engine::Replicate(work.sourceName, std::to_string(work.insertLine), work.runBase);
+}
+
+void ReplicateWholePages(const Workload& work) {
+  engine::StartDir = work.dir.string();
+  engine::RunOptions options;
+  options.writes = engine::PageWrites::WholePage;
+  engine::Replicate(work.sourceName, std::to_string(work.insertLine), work.wholeRunBase, options);
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -221,8 +241,47 @@ void RunFloor(const Workload& work) {
   }
 }
 
-// True when both folders hold exactly the expected pages, byte for byte; names the first
-// difference on standard error.
+// The least the contract allows when each page is written at once, as the header
+// describes it.
+void RunWholeFloor(const Workload& work) {
+  static std::string templates;
+  static std::string source;
+  ReadWhole(work.templatesName, templates);
+  const char* block = templates.data();
+  const char* templatesEnd = templates.data() + templates.size();
+  for (int k = 1; block < templatesEnd; ++k) {
+    ReadWhole(work.sourceName, source);
+    const char* sourceEnd = source.data() + source.size();
+    const char* insertion = source.data();
+    for (int number = 1; number < work.insertLine; ++number) {
+      insertion = LineEnd(insertion, sourceEnd);
+    }
+    // The block: its lines up to the end line, which is skipped.
+    const char* blockStart = block;
+    const char* blockEnd = block;
+    while (block < templatesEnd) {
+      const char* next = LineEnd(block, templatesEnd);
+      bool last = next - block >= 1 && block[0] == '#' && (next - block == 1 || block[1] == '\r');
+      block = next;
+      if (last) break;
+      blockEnd = next;
+    }
+    iovec parts[] = {
+        {source.data(), static_cast<std::size_t>(insertion - source.data())},
+        {const_cast<char*>(blockStart), static_cast<std::size_t>(blockEnd - blockStart)},
+        {const_cast<char*>(insertion), static_cast<std::size_t>(sourceEnd - insertion)},
+    };
+    std::size_t size = parts[0].iov_len + parts[1].iov_len + parts[2].iov_len;
+    std::string name = work.wholeFloorBase + std::to_string(k) + ".html";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) Fail("create " + name);
+    if (::writev(fd, parts, 3) != static_cast<ssize_t>(size)) Fail("writev " + name);
+    if (::close(fd) != 0) Fail("close " + name);
+  }
+}
+
+// True when the four folders hold exactly the expected pages, byte for byte; names the
+// first difference on standard error.
 bool SameOutput(const Workload& work) {
   for (int k = 1; k <= work.shape.blocks; ++k) {
     std::string page = "page" + std::to_string(k) + ".html";
@@ -231,34 +290,35 @@ bool SameOutput(const Workload& work) {
       if (i == work.insertLine) expected += work.blocks[k - 1];
       expected += work.source[i - 1];
     }
-    std::string run = ReadBytes(work.dir / "run" / page);
-    std::string floor = ReadBytes(work.dir / "ref" / page);
-    if (run != expected || floor != expected) {
-      std::fprintf(stderr, "%s %s differs: run %zu bytes, floor %zu bytes, expected %zu\n",
-                   work.shape.name, page.c_str(), run.size(), floor.size(), expected.size());
-      return false;
+    for (const char* side : kSideFolders) {
+      std::string written = ReadBytes(work.dir / side / page);
+      if (written != expected) {
+        std::fprintf(stderr, "%s %s/%s differs: %zu bytes, expected %zu\n", work.shape.name, side,
+                     page.c_str(), written.size(), expected.size());
+        return false;
+      }
     }
   }
-  auto pageCount = [](const std::filesystem::path& folder) {
-    return std::distance(std::filesystem::directory_iterator(folder), {});
-  };
-  if (pageCount(work.dir / "run") != work.shape.blocks ||
-      pageCount(work.dir / "ref") != work.shape.blocks) {
-    std::fprintf(stderr, "%s: page count differs from %d\n", work.shape.name, work.shape.blocks);
-    return false;
+  for (const char* side : kSideFolders) {
+    if (std::distance(std::filesystem::directory_iterator(work.dir / side), {}) !=
+        work.shape.blocks) {
+      std::fprintf(stderr, "%s: %s: page count differs from %d\n", work.shape.name, side,
+                   work.shape.blocks);
+      return false;
+    }
   }
   return true;
 }
 
 // One run with every system call of the file layer counted through the seam.
-void PrintCallsPerLine(const Workload& work) {
+void PrintCallsPerLine(const Workload& work, const char* what, void (*body)(const Workload&)) {
   using platform::sys::Call;
   std::map<Call, long> calls;
   platform::sys::SetFaultHook([&calls](Call call) {
     ++calls[call];
     return platform::sys::Outcome::Happen();
   });
-  Replicate(work);
+  body(work);
   platform::sys::SetFaultHook(nullptr);
   const std::pair<Call, const char*> names[] = {
       {Call::Open, "open"},   {Call::Fstat, "fstat"},         {Call::Stat, "stat"},
@@ -266,8 +326,8 @@ void PrintCallsPerLine(const Workload& work) {
       {Call::Close, "close"},
   };
   long total = 0;
-  std::printf("%s: system calls of one run through the file layer, for %zu output lines:\n",
-              work.shape.name, work.outputLines);
+  std::printf("%s: system calls of one %s through the file layer, for %zu output lines:\n",
+              work.shape.name, what, work.outputLines);
   for (const auto& [call, name] : names) {
     long made = calls[call];
     calls.erase(call);
@@ -280,7 +340,7 @@ void PrintCallsPerLine(const Workload& work) {
     std::printf("  call %-4d %8ld  %.3f per line\n", int(call), made,
                 double(made) / double(work.outputLines));
   }
-  std::printf("  %-9s %8ld  %.3f per line (floor: 3 per line)\n", "all", total,
+  std::printf("  %-9s %8ld  %.3f per line\n", "all", total,
               double(total) / double(work.outputLines));
 }
 
@@ -305,6 +365,18 @@ void Timed(benchmark::State& state, const Workload& work, Times& times,
       benchmark::Counter(double(work.outputLines), benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
+
+// The four timed sides, each writing into a folder of its own.
+struct Side {
+  const char* name;
+  void (*body)(const Workload&);
+};
+const Side kSides[] = {
+    {"Run", &Replicate},
+    {"Floor", &RunFloor},
+    {"WholeRun", &ReplicateWholePages},
+    {"WholeFloor", &RunWholeFloor},
+};
 
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
@@ -331,16 +403,16 @@ int main(int argc, char** argv) {
     for (const Shape& shape : kShapes) {
       works.push_back(std::make_unique<Workload>(MakeWorkload(shape, folder.path / shape.name)));
       const Workload& work = *works.back();
-      Replicate(work);
-      RunFloor(work);
+      for (const Side& side : kSides) side.body(work);
       if (!SameOutput(work)) return 1;
-      std::printf("%s: output of the run and of the floor loop: %d pages, byte-identical.\n",
+      std::printf("%s: output of both runs and both floor loops: %d pages, byte-identical.\n",
                   shape.name, shape.blocks);
-      PrintCallsPerLine(work);
-      for (const char* side : {"Run", "Floor"}) {
-        std::string key = std::string(shape.name) + "/" + side;
-        auto* body = std::string(side) == "Run" ? &Replicate : &RunFloor;
-        benchmark::RegisterBenchmark(("BM_" + std::string(side) + "/" + shape.name).c_str(),
+      PrintCallsPerLine(work, "run (floor: 3 per line)", &Replicate);
+      PrintCallsPerLine(work, "run of whole pages (floor: 3 per page)", &ReplicateWholePages);
+      for (const Side& side : kSides) {
+        std::string key = std::string(shape.name) + "/" + side.name;
+        auto* body = side.body;
+        benchmark::RegisterBenchmark(("BM_" + std::string(side.name) + "/" + shape.name).c_str(),
                                      [&work, key, body](benchmark::State& state) {
                                        Timed(state, work, Measured[key], body);
                                      })
@@ -354,22 +426,28 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("%-12s %10s %10s %7s %12s %12s %7s\n", "shape", "run ms", "floor ms", "ratio",
-                "run user ms", "floor user", "ratio");
+    std::size_t repetitions = 0;
+    for (const auto& [key, times] : Measured)
+      repetitions = std::max(repetitions, times.wall.size());
+    std::printf("%-12s %-11s %10s %10s %7s %12s %12s %7s\n", "shape", "pages", "run ms", "floor ms",
+                "ratio", "run user ms", "floor user", "ratio");
     for (const Shape& shape : kShapes) {
-      const Times& run = Measured[std::string(shape.name) + "/Run"];
-      const Times& floor = Measured[std::string(shape.name) + "/Floor"];
-      if (run.wall.empty() || floor.wall.empty()) continue;
-      double runWall = Median(run.wall), floorWall = Median(floor.wall);
-      double runUser = Median(run.user), floorUser = Median(floor.user);
-      std::printf("%-12s %10.1f %10.1f %7.2f %12.1f %12.1f %7.2f\n", shape.name, runWall * 1e3,
-                  floorWall * 1e3, runWall / floorWall, runUser * 1e3, floorUser * 1e3,
-                  floorUser > 0 ? runUser / floorUser : 0.0);
+      for (const auto& [writes, run, floor] :
+           {std::tuple{"per line", "Run", "Floor"}, {"whole", "WholeRun", "WholeFloor"}}) {
+        const Times& runTimes = Measured[std::string(shape.name) + "/" + run];
+        const Times& floorTimes = Measured[std::string(shape.name) + "/" + floor];
+        if (runTimes.wall.empty() || floorTimes.wall.empty()) continue;
+        double runWall = Median(runTimes.wall), floorWall = Median(floorTimes.wall);
+        double runUser = Median(runTimes.user), floorUser = Median(floorTimes.user);
+        std::printf("%-12s %-11s %10.1f %10.1f %7.2f %12.1f %12.1f %7.2f\n", shape.name, writes,
+                    runWall * 1e3, floorWall * 1e3, runWall / floorWall, runUser * 1e3,
+                    floorUser * 1e3, floorUser > 0 ? runUser / floorUser : 0.0);
+      }
     }
     std::printf(
-        "(medians of %d repetitions; target: wall ratio 1.10 or less, user ratio 2 or "
-        "less)\n",
-        int(Measured.begin()->second.wall.size()));
+        "(medians of %zu repetitions; target: wall ratio 1.10 or less per line, 1.20 or less "
+        "for whole pages; user ratio 2 or less)\n",
+        repetitions);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "run_benchmark: %s\n", error.what());
     return 1;
