@@ -19,11 +19,13 @@
 //               and its breaks up to the insertion found with memchr, then the page
 //               written by one open(O_CREAT | O_TRUNC), one writev and one close.
 //
-// Before timing, both write their pages once and the pages are compared byte for byte
-// (exit status 1 when they differ), and the run's system calls are counted through the
-// file layer's seam. After the benchmarks a table gives, per shape, the median wall and
-// user CPU times of each run and its floor, and their ratios. Any Google Benchmark flag may be
-// given; the defaults below come first so that the command line overrides them.
+// Before timing, every side writes its pages once and the pages are compared byte for
+// byte (exit status 1 when they differ), and both runs' system calls are counted through
+// the file layer's seam. Each timed iteration starts with the file system's dirty pages
+// written out (untimed), so that no side pays for the write-back of another. After the
+// benchmarks a table gives, per shape, the median wall and user CPU times of each run
+// and its floor, and their ratios. Any Google Benchmark flag may be given; the defaults
+// below come first so that the command line overrides them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -350,9 +352,21 @@ double UserSeconds() {
   return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6;
 }
 
+// Writes the file system's dirty pages to the disk, so that a side does not pay for the
+// write-back of the side before it.
+void SettleDisk(const Workload& work) {
+  int fd = ::open(work.dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) Fail("open " + work.dir.string());
+  ::syncfs(fd);
+  ::close(fd);
+}
+
 void Timed(benchmark::State& state, const Workload& work, Times& times,
            void (*body)(const Workload&)) {
   for (auto _ : state) {
+    state.PauseTiming();
+    SettleDisk(work);
+    state.ResumeTiming();
     double user = UserSeconds();
     auto start = std::chrono::steady_clock::now();
     body(work);
@@ -446,7 +460,7 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "(medians of %zu repetitions; target: wall ratio 1.10 or less per line, 1.20 or less "
-        "for whole pages; user ratio 2 or less)\n",
+        "for whole pages; user ratio 2 or less per line)\n",
         repetitions);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "run_benchmark: %s\n", error.what());
