@@ -44,6 +44,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -211,8 +212,25 @@ void AppendBytes(const std::string& name, const char* data, std::size_t size) {
   if (::close(fd) != 0) Fail("close " + name);
 }
 
-// The least the contract allows, as the header describes it.
-void RunFloor(const Workload& work) {
+// The next block of the templates at block: its lines up to the "#" line, which is
+// skipped; block moves past that line.
+std::string_view TakeBlock(const char*& block, const char* templatesEnd) {
+  const char* start = block;
+  const char* blockEnd = block;
+  while (block < templatesEnd) {
+    const char* next = LineEnd(block, templatesEnd);
+    bool last = next - block >= 1 && block[0] == '#' && (next - block == 1 || block[1] == '\r');
+    block = next;
+    if (last) break;
+    blockEnd = next;
+  }
+  return {start, static_cast<std::size_t>(blockEnd - start)};
+}
+
+// What both floor loops share: the templates file read once; for each block the source
+// read whole again, and writePage(k, source, block) writing page k.
+template <typename WritePage>
+void FloorPages(const Workload& work, WritePage writePage) {
   static std::string templates;
   static std::string source;
   ReadWhole(work.templatesName, templates);
@@ -220,6 +238,13 @@ void RunFloor(const Workload& work) {
   const char* templatesEnd = templates.data() + templates.size();
   for (int k = 1; block < templatesEnd; ++k) {
     ReadWhole(work.sourceName, source);
+    writePage(k, std::string_view(source), TakeBlock(block, templatesEnd));
+  }
+}
+
+// The least the contract allows, as the header describes it.
+void RunFloor(const Workload& work) {
+  FloorPages(work, [&work](int k, std::string_view source, std::string_view block) {
     std::string name = work.floorBase + std::to_string(k) + ".html";
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || ::close(fd) != 0) Fail("create " + name);
@@ -227,59 +252,42 @@ void RunFloor(const Workload& work) {
     const char* sourceEnd = source.data() + source.size();
     for (int number = 1; line < sourceEnd; ++number) {
       if (number == work.insertLine) {
-        while (block < templatesEnd) {
-          const char* next = LineEnd(block, templatesEnd);
-          bool last =
-              next - block >= 1 && block[0] == '#' && (next - block == 1 || block[1] == '\r');
-          if (!last) AppendBytes(name, block, next - block);
-          block = next;
-          if (last) break;
+        const char* blockEnd = block.data() + block.size();
+        for (const char* at = block.data(); at < blockEnd;) {
+          const char* next = LineEnd(at, blockEnd);
+          AppendBytes(name, at, next - at);
+          at = next;
         }
       }
       const char* next = LineEnd(line, sourceEnd);
       AppendBytes(name, line, next - line);
       line = next;
     }
-  }
+  });
 }
 
 // The least the contract allows when each page is written at once, as the header
 // describes it.
 void RunWholeFloor(const Workload& work) {
-  static std::string templates;
-  static std::string source;
-  ReadWhole(work.templatesName, templates);
-  const char* block = templates.data();
-  const char* templatesEnd = templates.data() + templates.size();
-  for (int k = 1; block < templatesEnd; ++k) {
-    ReadWhole(work.sourceName, source);
+  FloorPages(work, [&work](int k, std::string_view source, std::string_view block) {
     const char* sourceEnd = source.data() + source.size();
     const char* insertion = source.data();
     for (int number = 1; number < work.insertLine; ++number) {
       insertion = LineEnd(insertion, sourceEnd);
     }
-    // The block: its lines up to the end line, which is skipped.
-    const char* blockStart = block;
-    const char* blockEnd = block;
-    while (block < templatesEnd) {
-      const char* next = LineEnd(block, templatesEnd);
-      bool last = next - block >= 1 && block[0] == '#' && (next - block == 1 || block[1] == '\r');
-      block = next;
-      if (last) break;
-      blockEnd = next;
-    }
     iovec parts[] = {
-        {source.data(), static_cast<std::size_t>(insertion - source.data())},
-        {const_cast<char*>(blockStart), static_cast<std::size_t>(blockEnd - blockStart)},
+        {const_cast<char*>(source.data()), static_cast<std::size_t>(insertion - source.data())},
+        {const_cast<char*>(block.data()), block.size()},
         {const_cast<char*>(insertion), static_cast<std::size_t>(sourceEnd - insertion)},
     };
-    std::size_t size = parts[0].iov_len + parts[1].iov_len + parts[2].iov_len;
     std::string name = work.wholeFloorBase + std::to_string(k) + ".html";
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) Fail("create " + name);
-    if (::writev(fd, parts, 3) != static_cast<ssize_t>(size)) Fail("writev " + name);
+    if (::writev(fd, parts, 3) != static_cast<ssize_t>(source.size() + block.size())) {
+      Fail("writev " + name);
+    }
     if (::close(fd) != 0) Fail("close " + name);
-  }
+  });
 }
 
 // True when the four folders hold exactly the expected pages, byte for byte; names the
