@@ -5,6 +5,7 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
+BUILD_WIN  ?= build-windows
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 # Seconds the fuzzer runs (the build's default, a minute, when empty).
@@ -12,7 +13,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test faults bench test-sanitize fuzz clean
+.PHONY: setup build run test faults bench test-sanitize fuzz windows test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -51,5 +52,14 @@ fuzz: setup
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
+# The native Windows program, cross-built with MinGW-w64, and its tests under Wine.
+windows: setup
+	cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/test_windows.sh $(BUILD_WIN) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN)

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include "platform/native_text.h"
+
 namespace settings {
 namespace {
 
@@ -13,17 +15,11 @@ struct ClosedOnFailure {
   ~ClosedOnFailure() { file.CloseQuietly(); }
 };
 
-// Number of bytes of the UTF-8 sequence that lead starts; 1 for anything else.
-int SequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 }  // namespace
 
-std::string SettingsPath(const std::string& startDir) { return startDir + "/" + "setup.ini"; }
+std::string SettingsPath(const std::string& startDir) {
+  return startDir + platform::PathDelimiter() + "setup.ini";
+}
 
 void WriteSettings(const std::string& startDir, const std::string& templatesName,
                    const std::string& endText) {
@@ -53,7 +49,7 @@ void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startD
   settingsFile.OpenForRead();
   settingsFile.NextLine(templatesName);
   endChar.assign(1, settingsFile.TakeByte());
-  int length = SequenceLength(static_cast<unsigned char>(endChar[0]));
+  int length = platform::CharacterLength(static_cast<unsigned char>(endChar[0]));
   for (int k = 1; k < length; ++k) {
     unsigned char next = static_cast<unsigned char>(settingsFile.TakeByte());
     if ((next & 0xC0) != 0x80) {

@@ -9,7 +9,8 @@
 
 namespace settings {
 
-// StartDir + "/" + "setup.ini"; StartDir never ends in "/" (the root is "").
+// StartDir + the path delimiter ("/" on Linux, "\" on Windows) + "setup.ini"; StartDir
+// never ends in a delimiter (the root is "").
 std::string SettingsPath(const std::string& startDir);
 
 // The writer: CreateFresh (truncating an old file), PutLine of the templates name,
@@ -27,7 +28,8 @@ WindowSettings ReadWindowSettings(const std::string& startDir);
 
 // The run's reader, through the run's own handle: line 1 as the templates name, and as
 // the end character the first character of line 2: its first byte, with the continuation
-// bytes when that byte starts a complete UTF-8 sequence. When line 2 is empty the end
+// bytes when that byte starts a complete UTF-8 sequence (on Linux; on Windows every
+// character of the ANSI code page is one byte). When line 2 is empty the end
 // character is CR (a break follows) or 0x1A (the file ends), which no line can match.
 // The handle is closed on every way out.
 void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startDir,

@@ -1,17 +1,18 @@
 // The file layer: failure codes and their messages, the error box's period rule, and the
-// sharing rules kept by the process's own table of open files.
+// sharing rules. Rows and tests only one platform has are in files_posix_test.cpp and
+// files_win_test.cpp.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "tests/files_platform.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace files_test {
 
 using platform::Access;
 using platform::TextFile;
@@ -67,7 +68,6 @@ TEST(FailureMessages, BoxAddsAPeriodOnlyAfterBytesThatSortAfterIt) {
   }
 }
 
-// Opens name with access through a text file and returns the failure code, 0 for none.
 int OpenCode(const std::string& name, Access access) {
   TextFile file;
   file.Bind(name);
@@ -87,25 +87,19 @@ TEST(FileOpen, FailuresGiveTheSystemsCodes) {
   TempDir dir;
   WriteBytes(dir.File("file"), "x");
   std::filesystem::create_directory(dir.File("folder"));
-  const std::string longName = dir.File(std::string(300, 'n'));
-  const struct {
-    const char* name;
-    std::string path;
-    Access access;
-    int code;
-  } cases[] = {
+  std::vector<OpenCase> cases = {
       {"read a missing file", dir.File("missing"), Access::Read, 2},
       {"append to a missing file", dir.File("missing"), Access::Append, 2},
       {"read in a missing folder", dir.File("nofolder/x"), Access::Read, 3},
       {"create in a missing folder", dir.File("nofolder/x"), Access::CreateFresh, 3},
       {"a file used as a folder", dir.File("file/x"), Access::Read, 3},
-      {"a name too long", longName, Access::CreateFresh, 3},
       {"a zero byte in the name", dir.File("fi") + std::string(1, '\0') + "le", Access::Read, 3},
       {"read a folder", dir.File("folder"), Access::Read, 5},
       {"create over a folder", dir.File("folder"), Access::CreateFresh, 5},
       {"append to a folder", dir.File("folder"), Access::Append, 5},
       {"read an existing file", dir.File("file"), Access::Read, 0},
   };
+  for (OpenCase& c : PlatformOpenCases(dir)) cases.push_back(std::move(c));
   for (const auto& c : cases) {
     EXPECT_EQ(OpenCode(c.path, c.access), c.code) << c.name;
   }
@@ -124,22 +118,6 @@ TEST(FileOpen, RelativeNamesResolveAgainstTheCurrentDirectoryAtTheOpen) {
   EXPECT_EQ(OpenCode("../sub/rel", Access::Read), 0);
 }
 
-TEST(FileWrite, FullDeviceFailsWithItsCodeWhenTheBytesAreHandedOver) {
-  if (!testing_support::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  TextFile file;
-  file.Bind("/dev/full");
-  file.OpenForAppend();
-  file.PutLine("does not fit");
-  try {
-    file.CloseText();
-    ADD_FAILURE() << "writing to a full device succeeded";
-  } catch (const platform::InOutError& error) {
-    EXPECT_EQ(error.Code(), 112);
-  }
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(platform::OpenFileCount(), 0u);
-}
-
 // The first open is held while the second is tried; the second name may be another name
 // of the same file.
 TEST(FileSharing, SecondOpensFollowTheSharingRules) {
@@ -147,30 +125,17 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
   const std::string original = "line one\r\nline two\r\n";
   const std::string file = dir.File("page.html");
   WriteBytes(file, original);
-  ASSERT_EQ(::link(file.c_str(), dir.File("hard.html").c_str()), 0);
-  std::filesystem::create_symlink(file, dir.File("soft.html"));
-
-  const struct {
-    const char* name;
-    Access first;
-    std::string second;
-    Access then;
-    int code;
-  } cases[] = {
+  std::vector<SharingCase> cases = {
       {"read while read", Access::Read, file, Access::Read, 0},
       {"create while read", Access::Read, file, Access::CreateFresh, 32},
       {"append while read", Access::Read, file, Access::Append, 32},
       {"read while written", Access::Append, file, Access::Read, 32},
       {"append while written", Access::Append, file, Access::Append, 32},
       {"create while written", Access::CreateFresh, file, Access::CreateFresh, 32},
-      {"create a hard link of a file read", Access::Read, dir.File("hard.html"),
-       Access::CreateFresh, 32},
-      {"create a symbolic link of a file read", Access::Read, dir.File("soft.html"),
-       Access::CreateFresh, 32},
       {"create the same file by another path", Access::Read, dir.Path() + "/./page.html",
        Access::CreateFresh, 32},
-      {"read a link of a file written", Access::Append, dir.File("soft.html"), Access::Read, 32},
   };
+  for (SharingCase& c : PlatformSharingCases(dir, file)) cases.push_back(std::move(c));
   for (const auto& c : cases) {
     platform::OsFile held;
     held.Open(file, c.first);
@@ -187,4 +152,4 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
-}  // namespace
+}  // namespace files_test

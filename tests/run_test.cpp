@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/native_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -19,6 +20,9 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::Visible;
 using testing_support::WriteBytes;
+
+// "§": two bytes in UTF-8 on Linux, one in the ANSI code page on Windows.
+const std::string kSection = platform::CharacterLength(0xC2) == 2 ? "\xC2\xA7" : "\xA7";
 
 // A start-up folder with the settings file, and a work folder that is the current
 // directory, where the source, the templates and the pages lie.
@@ -159,10 +163,10 @@ TEST_F(RunTest, PageSets) {
        "X\r\n#;\r\n#\r\n",
        "1",
        {"X\r\n#;\r\na\r\nb\r\n"}},
-      {"UTF-8 end character",
-       "§",
+      {"end character above ASCII",
+       kSection,
        "a\r\nb",
-       "X\r\n§\r\nY\r\n§",
+       "X\r\n" + kSection + "\r\nY\r\n" + kSection,
        "2",
        {"a\r\nX\r\nb\r\n", "a\r\nY\r\nb\r\n"}},
       {"bytes after 0x1A are not read",
@@ -273,7 +277,10 @@ TEST_F(RunTest, FailuresStopTheRunWithTheirMessage) {
     WriteBytes("empty.html", "");
     WriteBytes(c.base == "tpl" ? "tpl1.html" : "tpl.kvz", templates);
     if (c.source == "out2.html") WriteBytes("out2.html", source);
-    std::filesystem::create_symlink("src.html", "link1.html");
+    // Windows makes no symbolic links for a program without the privilege to.
+    std::error_code noLinks;
+    std::filesystem::create_symlink("src.html", "link1.html", noLinks);
+    if (c.base == "link" && noLinks) continue;
 
     EXPECT_EQ(Run(c.source, c.line, c.base), c.message);
     EXPECT_EQ(Pages(), Visibles(c.pages));
@@ -316,6 +323,21 @@ TEST_F(RunTest, EmptySourceOrTemplatesNameFailsAtTheFirstRead) {
     EXPECT_EQ(Pages(), Visibles({c.page1})) << c.name;
     EXPECT_EQ(platform::OpenFileCount(), 0u) << c.name;
   }
+}
+
+// Where the file system compares names without regard to letter case (Windows), a page
+// whose name differs from the source's only in case is the source, and the system's
+// sharing rule refuses it before any byte of the source changes.
+TEST_F(RunTest, APageNamedAsTheSourceInAnotherLetterCaseIsRefused) {
+  WriteBytes("case.tmp", "");
+  if (!Exists("CASE.TMP")) GTEST_SKIP() << "names here differ by letter case";
+  Settings("#");
+  WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
+  WriteBytes("OUT2.html", "a\r\nb");
+  EXPECT_EQ(Run("OUT2.html", "1", "out"), "I/O error 32.");
+  EXPECT_EQ(ReadBytes("out1.html"), "X\r\na\r\nb\r\n");
+  EXPECT_EQ(ReadBytes("OUT2.html"), "a\r\nb") << "the source is never changed";
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 // After a failure the files the run held are released: the same run, mended, works.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/native_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,9 +16,23 @@ using testing_support::TempDir;
 using testing_support::Visible;
 using testing_support::WriteBytes;
 
+// Linux joins with "/", Windows with "\\".
 TEST(SettingsFile, LivesInTheStartDirectory) {
-  EXPECT_EQ(settings::SettingsPath("/home/user/site"), "/home/user/site/setup.ini");
-  EXPECT_EQ(settings::SettingsPath(""), "/setup.ini");
+  const bool windows = platform::PathDelimiter() == '\\';
+  const struct {
+    const char* startDir;
+    const char* onLinux;
+    const char* onWindows;
+  } cases[] = {
+      {"/home/user/site", "/home/user/site/setup.ini", "/home/user/site\\setup.ini"},
+      {"", "/setup.ini", "\\setup.ini"},
+      {"C:", "C:/setup.ini", "C:\\setup.ini"},
+      {"C:\\Сайт", "C:\\Сайт/setup.ini", "C:\\Сайт\\setup.ini"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(settings::SettingsPath(c.startDir), windows ? c.onWindows : c.onLinux)
+        << "StartDir \"" << c.startDir << "\"";
+  }
 }
 
 TEST(SettingsFile, WriterPutsTheNameAndTheWholeEndTextWithoutAFinalBreak) {
@@ -57,13 +72,6 @@ TEST(SettingsFile, ReadersTakeLineOneAndTheStartOfLineTwo) {
       {"third line ignored", "t.kvz\r\n#\r\nthird\r\n", "t.kvz", "#", "#"},
       {"empty file", "", "", "", "\x1A"},
       {"LF breaks make one line", "t.kvz\n#\n", "t.kvz\n#\n", "", "\x1A"},
-      {"two-byte UTF-8 character", "t\r\n§rest", "t", "§rest", "§"},
-      {"three-byte UTF-8 character", "t\r\n€", "t", "€", "€"},
-      {"four-byte UTF-8 character", "t\r\n😀x", "t", "😀x", "😀"},
-      {"incomplete sequence gives its first byte", "t\r\n\xD0#", "t", "\xD0#", "\xD0"},
-      {"sequence cut by the end of the file", "t\r\n\xE2\x82", "t", "\xE2\x82", "\xE2"},
-      {"continuation byte alone", "t\r\n\x80\x80", "t", "\x80\x80", "\x80"},
-      {"single-byte code page letter", "t\r\n\xE9", "t", "\xE9", "\xE9"},
   };
   TempDir dir;
   platform::TextFile runHandle;
@@ -76,6 +84,40 @@ TEST(SettingsFile, ReadersTakeLineOneAndTheStartOfLineTwo) {
     settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
     EXPECT_EQ(templatesName, c.templatesName) << c.name;
     EXPECT_EQ(Visible(endChar), Visible(c.runEnd)) << c.name;
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Where text is UTF-8 (Linux) the end character is a whole UTF-8 sequence; in an ANSI
+// code page (Windows) every character, and so the end character, is one byte.
+TEST(SettingsFile, TheRunsEndCharacterIsOneCharacterOfTheSystemsText) {
+  const bool utf8 = platform::CharacterLength(0xC2) == 2;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string endText;  // what the settings window shows
+    std::string utf8End;  // the run's end character where text is UTF-8
+    std::string ansiEnd;  // ... where it is in an ANSI code page
+  } cases[] = {
+      {"two-byte UTF-8 character", "t\r\n§rest", "§rest", "§", "\xC2"},
+      {"three-byte UTF-8 character", "t\r\n€", "€", "€", "\xE2"},
+      {"four-byte UTF-8 character", "t\r\n😀x", "😀x", "😀", "\xF0"},
+      {"incomplete sequence gives its first byte", "t\r\n\xD0#", "\xD0#", "\xD0", "\xD0"},
+      {"sequence cut by the end of the file", "t\r\n\xE2\x82", "\xE2\x82", "\xE2", "\xE2"},
+      {"continuation byte alone", "t\r\n\x80\x80", "\x80\x80", "\x80", "\x80"},
+      {"single-byte code page letter", "t\r\n\xE9", "\xE9", "\xE9", "\xE9"},
+      {"code page 1251 letters", "t\r\n\xC6\xBB", "\xC6\xBB", "\xC6\xBB", "\xC6"},
+  };
+  TempDir dir;
+  platform::TextFile runHandle;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File("setup.ini"), c.bytes);
+    EXPECT_EQ(Visible(settings::ReadWindowSettings(dir.Path()).endText), Visible(c.endText))
+        << c.name;
+    std::string templatesName, endChar;
+    settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
+    EXPECT_EQ(templatesName, "t") << c.name;
+    EXPECT_EQ(Visible(endChar), Visible(utf8 ? c.utf8End : c.ansiEnd)) << c.name;
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }

@@ -8,9 +8,7 @@
 // settings file are unchanged (but for the save itself), no file is left open, and the
 // next clean action works in full.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -19,6 +17,7 @@
 
 #include "engine/run.h"
 #include "platform/files.h"
+#include "platform/native_text.h"
 #include "settings/settings_file.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
@@ -52,50 +51,58 @@ enum class Expect {
 
 // The outcomes of the seam tried at every call they fit, with what each must leave.
 struct SeamFault {
-  const char* name;  // what the call does, for the failure message
+  std::string name;  // what the call does, for the failure message
   Outcome outcome;
   std::set<Call> only;  // the kinds of call it is given to; empty for every kind
   bool fromThenOn;      // given to every later call of those kinds too
   Expect expect;
   const char* box = nullptr;  // Fails: the error box's text
 };
-const SeamFault kSeamFaults[] = {
-    {"fails with ENOSPC", Outcome::Fail(ENOSPC), {}, false, Expect::Fails, "I/O error 112."},
-    {"fails with EIO", Outcome::Fail(EIO), {}, false, Expect::Fails, "I/O error 1005."},
-    {"fails with EACCES", Outcome::Fail(EACCES), {}, false, Expect::Fails, "File access denied."},
-    {"fails with ENOSPC, as does every later call",
-     Outcome::Fail(ENOSPC),
-     {},
-     true,
-     Expect::Fails,
-     "I/O error 112."},
-    {"fails with EIO, as does every later call",
-     Outcome::Fail(EIO),
-     {},
-     true,
-     Expect::Fails,
-     "I/O error 1005."},
-    {"fails with EACCES, as does every later call",
-     Outcome::Fail(EACCES),
-     {},
-     true,
-     Expect::Fails,
-     "File access denied."},
-    {"is interrupted once (EINTR)", Outcome::Fail(EINTR), {}, false, Expect::Same},
-    {"writes 1 byte", Outcome::Short(1), {Call::Write}, false, Expect::Same},
-    {"writes 1 byte, as does every later write",
-     Outcome::Short(1),
-     {Call::Write},
-     true,
-     Expect::Same},
-    {"reads 1 byte", Outcome::Short(1), {Call::Read}, false, Expect::Same},
-    {"reads 1 byte, as does every later read", Outcome::Short(1), {Call::Read}, true, Expect::Same},
-    {"reads 0 bytes (the end of the file)",
-     Outcome::Short(0),
-     {Call::Read},
-     false,
-     Expect::EndsFile},
-};
+// The system's failures come in its own numbering (testing_support::SystemErrors); an
+// interruption is tried where the system has one.
+std::vector<SeamFault> SeamFaults() {
+  std::vector<SeamFault> faults;
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    faults.push_back({std::string("fails with ") + error.name,
+                      Outcome::Fail(error.error),
+                      {},
+                      false,
+                      Expect::Fails,
+                      error.box});
+  }
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    faults.push_back({std::string("fails with ") + error.name + ", as does every later call",
+                      Outcome::Fail(error.error),
+                      {},
+                      true,
+                      Expect::Fails,
+                      error.box});
+  }
+  if (int interrupted = testing_support::InterruptedError(); interrupted != 0) {
+    faults.push_back({"is interrupted once", Outcome::Fail(interrupted), {}, false, Expect::Same});
+  }
+  const SeamFault shortened[] = {
+      {"writes 1 byte", Outcome::Short(1), {Call::Write}, false, Expect::Same},
+      {"writes 1 byte, as does every later write",
+       Outcome::Short(1),
+       {Call::Write},
+       true,
+       Expect::Same},
+      {"reads 1 byte", Outcome::Short(1), {Call::Read}, false, Expect::Same},
+      {"reads 1 byte, as does every later read",
+       Outcome::Short(1),
+       {Call::Read},
+       true,
+       Expect::Same},
+      {"reads 0 bytes (the end of the file)",
+       Outcome::Short(0),
+       {Call::Read},
+       false,
+       Expect::EndsFile},
+  };
+  faults.insert(faults.end(), std::begin(shortened), std::end(shortened));
+  return faults;
+}
 
 // The numbers (from 1) of the calls of a clean action that fault fits.
 std::vector<std::size_t> PointsOf(const std::vector<Call>& calls, const SeamFault& fault) {
@@ -111,7 +118,9 @@ std::string Trace(const std::vector<Call>& calls, std::size_t k, const SeamFault
          CallName(calls[k - 1]) + ") " + fault.name;
 }
 
-const std::string kEnd = "\xC2\xA7";  // the end character, two bytes in UTF-8
+// The end character: two bytes in UTF-8 on Linux; on Windows, whose characters are one
+// byte each, that byte alone.
+const std::string kEnd = platform::CharacterLength(0xC2) == 2 ? "\xC2\xA7" : "\xA7";
 const std::string kSource = "<html>\r\n<body>\r\n<p>text</p>\r\n</body></html>";
 const std::string kTemplates =
     "<a href=\"1.html\">one</a>\r\n" + kEnd + "\r\n" +
@@ -252,9 +261,10 @@ template <typename Action, typename Check>
 std::size_t SweepOutcomes(const std::string& what, const std::vector<Call>& calls, Action action,
                           Check check) {
   std::size_t total = 0;
-  for (const SeamFault& fault : kSeamFaults) {
+  for (const SeamFault& fault : SeamFaults()) {
     std::vector<std::size_t> points = PointsOf(calls, fault);
-    std::printf("%s, a call that %s: %zu points\n", what.c_str(), fault.name, points.size());
+    std::printf("%s, a call that %s: %zu points\n", what.c_str(), fault.name.c_str(),
+                points.size());
     total += points.size();
     for (std::size_t k : points) {
       SCOPED_TRACE(what + ": " + Trace(calls, k, fault));
@@ -352,6 +362,9 @@ TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
 // A run that stops at a missing source reaches the one call a full run never makes: the
 // look at the folder that tells a missing file (2) from a missing folder (3).
 TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceMeetsEveryOutcome) {
+  if (!testing_support::MissingFileNeedsALook()) {
+    GTEST_SKIP() << "the system tells a missing file from a missing folder itself";
+  }
   RunFolder folder(false);
   auto runMissing = [&] { folder.Run(folder.File("missing.html"), folder.File("page")); };
   std::vector<Call> calls;
@@ -445,7 +458,7 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
 
 // Faults the machine makes for real, without the seam.
 TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+  if (!testing_support::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   struct Case {
     const char* name;
     // Prepares the folder and performs the action; undone by the folder's end.
@@ -457,7 +470,7 @@ TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
   const Case cases[] = {
       {"page on a full device",
        [](const RunFolder& f) {
-         ASSERT_EQ(symlink("/dev/full", (f.File("full1.html")).c_str()), 0);
+         std::filesystem::create_symlink("/dev/full", f.File("full1.html"));
        },
        [](const RunFolder& f) { f.Run(f.File("source.html"), f.File("full")); },
        [](const RunFolder& f) { std::remove((f.File("full1.html")).c_str()); }, "I/O error 112."},
@@ -469,7 +482,7 @@ TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
       {"settings saved on a full device",
        [](const RunFolder& f) {
          std::filesystem::rename(f.File("setup.ini"), f.File("setup.keep"));
-         ASSERT_EQ(symlink("/dev/full", (f.File("setup.ini")).c_str()), 0);
+         std::filesystem::create_symlink("/dev/full", f.File("setup.ini"));
        },
        [](const RunFolder& f) { settings::WriteSettings(f.Path(), f.File("templates.txt"), kEnd); },
        [](const RunFolder& f) {

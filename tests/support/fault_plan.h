@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/syscalls_posix.h"
+#include "platform/fault_hook.h"
 
 namespace testing_support {
 
@@ -40,7 +40,29 @@ const char* CallName(platform::sys::Call call);
 // Names of the entries of a folder.
 std::set<std::string> Entries(const std::string& folder);
 
-// Number of descriptors this process has open.
+// What the system's own faults look like, for the sweep; defined for each platform in
+// system_faults_posix.cpp and system_faults_win.cpp.
+
+// A failure in the system's own numbering (errno, or a Win32 code) and the error box's
+// text for it.
+struct SystemError {
+  const char* name;  // "ENOSPC", "ERROR_DISK_FULL", ...
+  int error;
+  const char* box;
+};
+// A full disk, a failure with no meaning of its own to the program (a device's I/O
+// error), and access refused.
+std::vector<SystemError> SystemErrors();
+
+// The error of a call interrupted by a signal, which the layer retries, or 0 on a
+// system without interrupted calls.
+int InterruptedError();
+
+// Whether the file layer looks at the folder of a missing file to tell code 2 from 3
+// (POSIX); Windows tells them apart itself.
+bool MissingFileNeedsALook();
+
+// Number of descriptors (on Windows, handles) this process has open.
 std::size_t OpenDescriptorCount();
 
 // The box text of the error an action throws, or "(no error)" when it throws none.

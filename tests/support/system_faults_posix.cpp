@@ -1,0 +1,26 @@
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/fault_plan.h"
+
+namespace testing_support {
+
+std::vector<SystemError> SystemErrors() {
+  return {{"ENOSPC", ENOSPC, "I/O error 112."},
+          {"EIO", EIO, "I/O error 1005."},
+          {"EACCES", EACCES, "File access denied."}};
+}
+
+int InterruptedError() { return EINTR; }
+
+bool MissingFileNeedsALook() { return true; }
+
+std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+#include <windows.h>
+
+#include "tests/support/fault_plan.h"
+
+namespace testing_support {
+
+std::vector<SystemError> SystemErrors() {
+  return {{"ERROR_DISK_FULL", ERROR_DISK_FULL, "I/O error 112."},
+          {"ERROR_CRC", ERROR_CRC, "I/O error 23."},
+          {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED, "File access denied."}};
+}
+
+int InterruptedError() { return 0; }
+
+bool MissingFileNeedsALook() { return false; }
+
+std::size_t OpenDescriptorCount() {
+  DWORD count = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+  return count;
+}
+
+}  // namespace testing_support
