@@ -55,7 +55,7 @@ fuzz: setup
 # The native Windows program, cross-built with MinGW-w64, and its tests under Wine.
 windows: setup
 	cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=OFF $(CMAKE_ARGS)
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_WIN) -j $(JOBS)
 
 test-windows: windows

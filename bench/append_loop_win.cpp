@@ -54,8 +54,8 @@ bool Append(const std::wstring& name, const std::string& line, DWORD disposition
     ::SetFilePointerEx(file, zero, nullptr, FILE_END);
   }
   DWORD put = 0;
-  BOOL ok = line.empty() || ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()),
-                                         &put, nullptr);
+  BOOL ok = line.empty() ||
+            ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
   ::CloseHandle(file);
   return ok;
 }

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "platform/native_text.h"
 
 namespace platform {
@@ -10,5 +12,7 @@ int CharacterLength(unsigned char lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 1;
 }
+
+std::string CurrentDirectory() { return std::filesystem::current_path().native(); }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ packages=(
   xauth xvfb
   time
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
+  netpbm icoutils
 )
 
 # The Windows build's tests run under Wine with a Russian locale (code page 1251).

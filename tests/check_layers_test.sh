@@ -71,6 +71,7 @@ put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h
     '#include "platform/ui/form.h"' '#include <windows.h>' '#include <commctrl.h>'
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
+put "$good/bench/append_loop_win.cpp" '#include <windows.h>'
 put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
     '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
     '#include "platform/errors.h"' '#include "app/tamblet.xpm"'
