@@ -37,4 +37,7 @@ struct Outcome {
 using FaultHook = std::function<Outcome(Call)>;
 void SetFaultHook(FaultHook hook);
 
+// The seams' side: what the hook makes of call, Happen when no hook is set.
+Outcome Asked(Call call);
+
 }  // namespace platform::sys

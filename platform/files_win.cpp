@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/syscalls_win.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
@@ -20,17 +21,6 @@ namespace {
 std::atomic<std::size_t> openCount{0};
 
 [[noreturn]] void RaiseLastError() { throw InOutError(static_cast<int>(::GetLastError())); }
-
-// The name as the system's wide-character calls take it: the bytes are in the ANSI
-// code page, as the program's stored names and settings are.
-std::wstring WideName(const std::string& name) {
-  int size =
-      ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  if (size <= 0) throw InOutError(static_cast<int>(::GetLastError()));
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
-  return wide;
-}
 
 // Handles are kept in the int of files.h: Windows handles carry 32 significant bits,
 // and sign-extending them back gives the same handle.
@@ -53,7 +43,8 @@ void OsFile::Open(const std::string& name, Access access) {
     return;
   }
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
-  std::wstring wide = WideName(name);
+  // The bytes are in the ANSI code page, as the program's stored names and settings are.
+  std::wstring wide = ToWide(CP_ACP, name);
 
   // Create-or-truncate opens without truncating: the name may turn out to be a device,
   // which is refused, and its bytes must not change then.

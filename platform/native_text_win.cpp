@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/native_text.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 

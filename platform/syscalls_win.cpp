@@ -1,19 +1,7 @@
 #include "platform/syscalls_win.h"
 
-#include <utility>
-
 namespace platform::sys {
 namespace {
-
-FaultHook& Hook() {
-  static FaultHook hook;
-  return hook;
-}
-
-Outcome Asked(Call call) {
-  const FaultHook& hook = Hook();
-  return hook ? hook(call) : Outcome::Happen();
-}
 
 // True when the hook fails the call; the code is then in GetLastError.
 bool Failed(const Outcome& outcome) {
@@ -31,8 +19,6 @@ DWORD Most(const Outcome& outcome, DWORD asked) {
 }
 
 }  // namespace
-
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
   if (Failed(Asked(Call::Open))) return INVALID_HANDLE_VALUE;

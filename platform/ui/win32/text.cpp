@@ -1,28 +1,10 @@
 #include "platform/ui/win32/win32.h"
+#include "platform/wide_text_win.h"
 
 namespace platform::ui::win32 {
-namespace {
 
-std::wstring ToWide(UINT codePage, const std::string& text) {
-  if (text.empty()) return {};
-  int size =
-      ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string FromWide(UINT codePage, const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-  return bytes;
-}
-
-}  // namespace
+using platform::FromWide;
+using platform::ToWide;
 
 std::wstring FromUtf8(const std::string& text) { return ToWide(CP_UTF8, text); }
 std::string ToUtf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
