@@ -159,6 +159,38 @@ TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {
   EXPECT_EQ(boxes_, "");
 }
 
+// The keys go through the event loop as a user's do: Tab moves on from the button that
+// has the focus, Space presses the focused button, Enter in an edit presses nothing.
+TEST_F(WindowTest, KeysWorkAsInADialog) {
+  HWND main = Window(Form1);
+  Type(Window(Form1->Edit1), "src.html");
+  Type(Window(Form1->Edit2), "1");
+  Type(Window(Form1->Edit3), "page");
+  const auto key = [](HWND to, WPARAM code) {
+    ::PostMessageW(to, WM_KEYDOWN, code, 1);
+    ::PostMessageW(to, WM_KEYUP, code, 0xC0000001);
+  };
+  ::SetFocus(Window(Form1->Edit3));
+  key(Window(Form1->Edit3), VK_RETURN);
+  ::SetFocus(Window(Form1->Button1));
+  // To the window: the loop takes Tab from wherever the focus is then.
+  key(main, VK_TAB);
+  key(main, VK_TAB);
+  // Leaves the loop once the keys before have been handled.
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(application_.Run(), 0);
+  EXPECT_EQ(::GetFocus(), Window(Form1->Button2)) << "two Tabs from Button1: Edit1, Button2";
+  EXPECT_FALSE(testing_support::Exists("page1.html")) << "Enter in an edit pressed a button";
+
+  ::SetFocus(Window(Form1->Button1));
+  key(Window(Form1->Button1), VK_SPACE);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(application_.Run(), 0);
+  EXPECT_EQ(Visible(ReadBytes("page1.html")), Visible("X\r\na\r\nb\r\n"))
+      << "Space on the focused button ran";
+  EXPECT_EQ(boxes_, "");
+}
+
 // Closing the main window ends the event loop, whatever else is shown.
 TEST_F(WindowTest, ExitFromTheMenuEndsTheProgram) {
   Choose(Window(Form1), "&Настройка");
