@@ -6,6 +6,7 @@ BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 BUILD_WIN  ?= build-windows
+BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 # Seconds the fuzzer runs (the build's default, a minute, when empty).
@@ -13,7 +14,8 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test faults bench test-sanitize fuzz windows test-windows clean
+.PHONY: setup build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
+  windows test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -28,7 +30,16 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
+
+# The windows on a real X server (Xvfb and openbox, driven by xdotool); each case starts
+# its own display.
+test-x11: build
+	ctest --test-dir $(BUILD) -L x11 --output-on-failure
+
+# The tests too slow for make test: a source of more than 2^31 lines (2 GiB on disk).
+test-long: build
+	ctest --test-dir $(BUILD) -L long --output-on-failure
 
 # The fault sweep alone.
 faults: build
@@ -43,7 +54,7 @@ test-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE fuzz
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
 # kept in its build folder.
@@ -61,5 +72,20 @@ windows: setup
 test-windows: windows
 	@bash scripts/test_windows.sh $(BUILD_WIN) $(JOBS)
 
+# The Debian package, built as Debian builds its own: installed under /usr, with the
+# distribution's compiler and linker flags (all its hardening), stripped.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+package: setup
+	cmake -S . -B $(BUILD_PKG) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DTAMBLET_FUZZ=OFF -DTAMBLET_SANITIZE=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) --get CXXFLAGS) $$($(BUILDFLAGS) --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) --get LDFLAGS)" $(CMAKE_ARGS)
+	cmake --build $(BUILD_PKG) -j $(JOBS)
+	cd $(BUILD_PKG) && cpack -G DEB
+
+# What a distribution checks: the menu entry, the metainfo, the package, the format.
+check-release: package
+	@bash scripts/check_release.sh $(BUILD_PKG)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN) $(BUILD_PKG)

@@ -47,6 +47,10 @@ TForm1::TForm1() : Form("Form1") {
       FontSpec{"Comic Sans MS", -19, false, false, false, colors::Purple, Charset::Cyrillic});
   OpenDialog1 = AddOpenDialog("OpenDialog1");
 
+  Label1->SetFocusControl(Edit1);
+  Label2->SetFocusControl(Edit2);
+  Label3->SetFocusControl(Edit3);
+
   N1 = AddMenu("N1", "&Опции");
   N2 = AddMenuItem(N1, "N2", "&Настройка", &TForm1::N2Click);
   N3 = AddMenuSeparator(N1, "N3");

@@ -24,6 +24,8 @@ TForm2::TForm2() : Form("Form2") {
   Button2 = AddButton("Button2", {128, 80, 75, 25}, "Сохранить", 2, &TForm2::Button2Click);
   Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, &TForm2::Button3Click);
   OpenDialog1 = AddOpenDialog("OpenDialog1");
+  Label1->SetFocusControl(Edit1);
+  Label2->SetFocusControl(Edit2);
   FinishControls();
 }
 

@@ -1,32 +1,39 @@
-// run_benchmark: the time of a large replication run against the least that appending
-// every output line by its own open, write and close allows, side by side in one process.
+// run_benchmark: the time of a large replication run against the least the file contract
+// allows, side by side in one process, for two shapes of input.
 //
-// The workload, made in a fresh temporary folder that is removed at the end: a source page
-// of 1,000 lines of 80 bytes (CR LF included), a templates file of 300 blocks of 5 lines
-// ended by "#" lines, insertion before source line 500: 300 pages of 1,005 lines.
+// Each workload, made in a fresh temporary folder that is removed at the end, is a source
+// page and a templates file of blocks of 5 lines ended by "#" lines, with insertion
+// before the middle source line:
+//   short lines  1,000 source lines of 80 bytes (CR LF included), 300 blocks
+//   long lines   300 source lines of 8 KiB, 100 blocks
 //
-//   Run       engine::Replicate, the whole run as the "Размножить" button performs it.
-//   Baseline  a plain loop writing the same pages from lines held in memory: per page one
-//             create-or-truncate and close, then per line one open(O_WRONLY | O_APPEND),
-//             one write and one close.
+//   Run    engine::Replicate, the whole run as the "Размножить" button performs it.
+//   Floor  the least a program can do for the same pages under the contract: the
+//          templates file read once, front to back; for each page the source opened,
+//          read whole with large reads, its breaks found with memchr and closed; the page
+//          created by one open and close; then each output line appended by one
+//          open(O_WRONLY | O_APPEND), one write and one close.
 //
 // Before timing, both write their pages once and the pages are compared byte for byte
 // (exit status 1 when they differ), and the run's system calls are counted through the
-// file layer's seam. After the benchmarks, a final line gives both median times and
-// their ratio. Any Google Benchmark flag may be given; the defaults below come first so
-// that the command line overrides them.
+// file layer's seam. After the benchmarks a table gives, per shape, the median wall and
+// user CPU times of both and their ratios. Any Google Benchmark flag may be given; the
+// defaults below come first so that the command line overrides them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -37,28 +44,38 @@
 
 namespace {
 
-constexpr int kSourceLines = 1000;
-constexpr std::size_t kSourceLineBytes = 78;  // 80 with the CR LF
-constexpr int kBlocks = 300;
 constexpr int kBlockLines = 5;
-constexpr int kInsertLine = 500;
 
-struct Workload {
-  std::filesystem::path dir;
-  std::string sourceName;
-  std::string runBase;       // dir/run/page: pages of the run
-  std::string baselineBase;  // dir/ref/page: pages of the baseline, same length of name
-  // Every line of every page as written, CR LF included, page by page.
-  std::vector<std::vector<std::string>> pages;
-  std::size_t outputLines = 0;
+struct Shape {
+  const char* name;
+  int sourceLines;
+  std::size_t lineBytes;  // CR LF included
+  int blocks;
+};
+const Shape kShapes[] = {
+    {"short_lines", 1000, 80, 300},
+    {"long_lines", 300, 8192, 100},
 };
 
-// The workload, or nullptr before main has made it.
-const Workload* TheWorkload = nullptr;
+struct Workload {
+  Shape shape;
+  std::filesystem::path dir;
+  std::string sourceName;
+  std::string templatesName;
+  std::string runBase;    // dir/run/page: pages of the run
+  std::string floorBase;  // dir/ref/page: pages of the floor loop, same length of name
+  int insertLine = 0;
+  std::size_t outputLines = 0;
+  std::vector<std::string> source;  // lines, CR LF included
+  std::vector<std::string> blocks;  // each block's lines as written, CR LF included
+};
 
-// Wall time of every timed iteration, in seconds.
-std::vector<double> RunTimes;
-std::vector<double> BaselineTimes;
+// Wall and user CPU time of every timed iteration, in seconds.
+struct Times {
+  std::vector<double> wall;
+  std::vector<double> user;
+};
+std::map<std::string, Times> Measured;  // by "shape/side"
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -72,18 +89,18 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string SourceLine(int number) {
+std::string SourceLine(int number, std::size_t bytes) {
   std::string line = "<p class=\"s\">Source line " + std::to_string(number) + ": ";
-  for (std::size_t i = 0; line.size() < kSourceLineBytes - 4; ++i) {
+  for (std::size_t i = 0; line.size() < bytes - 6; ++i) {
     line += static_cast<char>('a' + (number + i) % 26);
   }
-  return line + "</p>";
+  return line + "</p>\r\n";
 }
 
 std::string BlockLine(int block, int line) {
   return "<a href=\"https://example.org/links/" + std::to_string(block) + "-" +
          std::to_string(line) + ".html\">back-link " + std::to_string(block) + "." +
-         std::to_string(line) + "</a>";
+         std::to_string(line) + "</a>\r\n";
 }
 
 // A removed folder on every way out of main.
@@ -101,86 +118,133 @@ struct TempFolder {
   }
 };
 
-Workload MakeWorkload(const std::filesystem::path& dir) {
+Workload MakeWorkload(const Shape& shape, const std::filesystem::path& dir) {
   Workload work;
+  work.shape = shape;
   work.dir = dir;
-  std::vector<std::string> source;
+  work.insertLine = shape.sourceLines / 2;
+  std::filesystem::create_directory(dir);
   std::string sourceBytes;
-  for (int i = 1; i <= kSourceLines; ++i) {
-    source.push_back(SourceLine(i) + "\r\n");
-    sourceBytes += source.back();
+  for (int i = 1; i <= shape.sourceLines; ++i) {
+    work.source.push_back(SourceLine(i, shape.lineBytes));
+    sourceBytes += work.source.back();
   }
   std::string templatesBytes;
-  for (int k = 1; k <= kBlocks; ++k) {
-    std::vector<std::string> page(source.begin(), source.begin() + (kInsertLine - 1));
-    for (int j = 1; j <= kBlockLines; ++j) {
-      page.push_back(BlockLine(k, j) + "\r\n");
-      templatesBytes += page.back();
-    }
-    templatesBytes += "#\r\n";
-    page.insert(page.end(), source.begin() + (kInsertLine - 1), source.end());
-    work.outputLines += page.size();
-    work.pages.push_back(std::move(page));
+  for (int k = 1; k <= shape.blocks; ++k) {
+    std::string block;
+    for (int j = 1; j <= kBlockLines; ++j) block += BlockLine(k, j);
+    templatesBytes += block + "#\r\n";
+    work.blocks.push_back(std::move(block));
+    work.outputLines += shape.sourceLines + kBlockLines;
   }
   work.sourceName = (dir / "source.html").string();
-  std::string templatesName = (dir / "templates.txt").string();
+  work.templatesName = (dir / "templates.txt").string();
   WriteBytes(work.sourceName, sourceBytes);
-  WriteBytes(templatesName, templatesBytes);
-  WriteBytes(dir / "setup.ini", templatesName + "\r\n#");
+  WriteBytes(work.templatesName, templatesBytes);
+  WriteBytes(dir / "setup.ini", work.templatesName + "\r\n#");
   std::filesystem::create_directory(dir / "run");
   std::filesystem::create_directory(dir / "ref");
   work.runBase = (dir / "run" / "page").string();
-  work.baselineBase = (dir / "ref" / "page").string();
+  work.floorBase = (dir / "ref" / "page").string();
   return work;
 }
 
 void Replicate(const Workload& work) {
   engine::StartDir = work.dir.string();
-  engine::Replicate(work.sourceName, std::to_string(kInsertLine), work.runBase);
+  engine::Replicate(work.sourceName, std::to_string(work.insertLine), work.runBase);
 }
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// The least the contract allows: nothing is read, and every line is appended by one
-// open, one write and one close of its page.
-void RunBaseline(const Workload& work) {
-  for (std::size_t k = 0; k < work.pages.size(); ++k) {
-    std::string name = work.baselineBase + std::to_string(k + 1) + ".html";
+// The whole file into bytes (its capacity kept from page to page), by reads of 1 MiB.
+void ReadWhole(const std::string& name, std::string& bytes) {
+  int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) Fail("open " + name);
+  constexpr std::size_t kRead = 1 << 20;
+  std::size_t size = 0;
+  for (;;) {
+    if (bytes.size() < size + kRead) bytes.resize(size + kRead);
+    ssize_t got = ::read(fd, bytes.data() + size, kRead);
+    if (got < 0) Fail("read " + name);
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  if (::close(fd) != 0) Fail("close " + name);
+  bytes.resize(size);
+}
+
+// The end of the line that starts at begin: after its CR LF, or at end.
+const char* LineEnd(const char* begin, const char* end) {
+  const char* cr = static_cast<const char*>(std::memchr(begin, '\r', end - begin));
+  if (cr == nullptr) return end;
+  return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+}
+
+void AppendBytes(const std::string& name, const char* data, std::size_t size) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0) Fail("open " + name);
+  if (::write(fd, data, size) != static_cast<ssize_t>(size)) Fail("write " + name);
+  if (::close(fd) != 0) Fail("close " + name);
+}
+
+// The least the contract allows, as the header describes it.
+void RunFloor(const Workload& work) {
+  static std::string templates;
+  static std::string source;
+  ReadWhole(work.templatesName, templates);
+  const char* block = templates.data();
+  const char* templatesEnd = templates.data() + templates.size();
+  for (int k = 1; block < templatesEnd; ++k) {
+    ReadWhole(work.sourceName, source);
+    std::string name = work.floorBase + std::to_string(k) + ".html";
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || ::close(fd) != 0) Fail("create " + name);
-    for (const std::string& line : work.pages[k]) {
-      fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
-      if (fd < 0) Fail("open " + name);
-      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-        Fail("write " + name);
+    const char* line = source.data();
+    const char* sourceEnd = source.data() + source.size();
+    for (int number = 1; line < sourceEnd; ++number) {
+      if (number == work.insertLine) {
+        while (block < templatesEnd) {
+          const char* next = LineEnd(block, templatesEnd);
+          bool last =
+              next - block >= 1 && block[0] == '#' && (next - block == 1 || block[1] == '\r');
+          if (!last) AppendBytes(name, block, next - block);
+          block = next;
+          if (last) break;
+        }
       }
-      if (::close(fd) != 0) Fail("close " + name);
+      const char* next = LineEnd(line, sourceEnd);
+      AppendBytes(name, line, next - line);
+      line = next;
     }
   }
 }
 
-// True when both folders hold exactly the same pages, byte for byte, and each page is
-// the expected one; names the first difference on standard error.
+// True when both folders hold exactly the expected pages, byte for byte; names the first
+// difference on standard error.
 bool SameOutput(const Workload& work) {
-  for (std::size_t k = 0; k < work.pages.size(); ++k) {
-    std::string page = "page" + std::to_string(k + 1) + ".html";
+  for (int k = 1; k <= work.shape.blocks; ++k) {
+    std::string page = "page" + std::to_string(k) + ".html";
     std::string expected;
-    for (const std::string& line : work.pages[k]) expected += line;
+    for (int i = 1; i <= work.shape.sourceLines; ++i) {
+      if (i == work.insertLine) expected += work.blocks[k - 1];
+      expected += work.source[i - 1];
+    }
     std::string run = ReadBytes(work.dir / "run" / page);
-    std::string baseline = ReadBytes(work.dir / "ref" / page);
-    if (run != expected || baseline != expected) {
-      std::fprintf(stderr, "%s differs: run %zu bytes, baseline %zu bytes, expected %zu\n",
-                   page.c_str(), run.size(), baseline.size(), expected.size());
+    std::string floor = ReadBytes(work.dir / "ref" / page);
+    if (run != expected || floor != expected) {
+      std::fprintf(stderr, "%s %s differs: run %zu bytes, floor %zu bytes, expected %zu\n",
+                   work.shape.name, page.c_str(), run.size(), floor.size(), expected.size());
       return false;
     }
   }
   auto pageCount = [](const std::filesystem::path& folder) {
     return std::distance(std::filesystem::directory_iterator(folder), {});
   };
-  if (pageCount(work.dir / "run") != kBlocks || pageCount(work.dir / "ref") != kBlocks) {
-    std::fprintf(stderr, "page count differs from %d\n", kBlocks);
+  if (pageCount(work.dir / "run") != work.shape.blocks ||
+      pageCount(work.dir / "ref") != work.shape.blocks) {
+    std::fprintf(stderr, "%s: page count differs from %d\n", work.shape.name, work.shape.blocks);
     return false;
   }
   return true;
@@ -202,8 +266,8 @@ void PrintCallsPerLine(const Workload& work) {
       {Call::Close, "close"},
   };
   long total = 0;
-  std::printf("System calls of one run through the file layer, for %zu output lines:\n",
-              work.outputLines);
+  std::printf("%s: system calls of one run through the file layer, for %zu output lines:\n",
+              work.shape.name, work.outputLines);
   for (const auto& [call, name] : names) {
     long made = calls[call];
     calls.erase(call);
@@ -216,29 +280,31 @@ void PrintCallsPerLine(const Workload& work) {
     std::printf("  call %-4d %8ld  %.3f per line\n", int(call), made,
                 double(made) / double(work.outputLines));
   }
-  std::printf("  %-9s %8ld  %.3f per line (baseline: 3 per line)\n", "all", total,
+  std::printf("  %-9s %8ld  %.3f per line (floor: 3 per line)\n", "all", total,
               double(total) / double(work.outputLines));
 }
 
-template <typename Body>
-void Timed(benchmark::State& state, std::vector<double>& times, Body body) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    body(*TheWorkload);
-    times.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.counters["lines"] = double(TheWorkload->outputLines);
-  state.counters["per_line"] = benchmark::Counter(
-      double(TheWorkload->outputLines),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double UserSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6;
 }
 
-void BM_Run(benchmark::State& state) { Timed(state, RunTimes, Replicate); }
-void BM_Baseline(benchmark::State& state) { Timed(state, BaselineTimes, RunBaseline); }
-
-BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void Timed(benchmark::State& state, const Workload& work, Times& times,
+           void (*body)(const Workload&)) {
+  for (auto _ : state) {
+    double user = UserSeconds();
+    auto start = std::chrono::steady_clock::now();
+    body(work);
+    times.wall.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.user.push_back(UserSeconds() - user);
+  }
+  state.counters["lines"] = double(work.outputLines);
+  state.counters["per_line"] =
+      benchmark::Counter(double(work.outputLines), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
 
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
@@ -261,26 +327,49 @@ int main(int argc, char** argv) {
 
   try {
     TempFolder folder;
-    Workload work = MakeWorkload(folder.path);
-    TheWorkload = &work;
-
-    Replicate(work);
-    RunBaseline(work);
-    if (!SameOutput(work)) return 1;
-    std::printf("Output of the run and of the baseline: %d pages, byte-identical.\n", kBlocks);
-    PrintCallsPerLine(work);
+    std::vector<std::unique_ptr<Workload>> works;
+    for (const Shape& shape : kShapes) {
+      works.push_back(std::make_unique<Workload>(MakeWorkload(shape, folder.path / shape.name)));
+      const Workload& work = *works.back();
+      Replicate(work);
+      RunFloor(work);
+      if (!SameOutput(work)) return 1;
+      std::printf("%s: output of the run and of the floor loop: %d pages, byte-identical.\n",
+                  shape.name, shape.blocks);
+      PrintCallsPerLine(work);
+      for (const char* side : {"Run", "Floor"}) {
+        std::string key = std::string(shape.name) + "/" + side;
+        auto* body = std::string(side) == "Run" ? &Replicate : &RunFloor;
+        benchmark::RegisterBenchmark(("BM_" + std::string(side) + "/" + shape.name).c_str(),
+                                     [&work, key, body](benchmark::State& state) {
+                                       Timed(state, work, Measured[key], body);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+      }
+    }
     std::fflush(stdout);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (!RunTimes.empty() && !BaselineTimes.empty()) {
-      double run = Median(RunTimes);
-      double baseline = Median(BaselineTimes);
-      std::printf(
-          "Run %.1f ms, baseline %.1f ms (medians of %zu and %zu): ratio %.2f (limit 1.50)\n",
-          run * 1e3, baseline * 1e3, RunTimes.size(), BaselineTimes.size(), run / baseline);
+    std::printf("%-12s %10s %10s %7s %12s %12s %7s\n", "shape", "run ms", "floor ms", "ratio",
+                "run user ms", "floor user", "ratio");
+    for (const Shape& shape : kShapes) {
+      const Times& run = Measured[std::string(shape.name) + "/Run"];
+      const Times& floor = Measured[std::string(shape.name) + "/Floor"];
+      if (run.wall.empty() || floor.wall.empty()) continue;
+      double runWall = Median(run.wall), floorWall = Median(floor.wall);
+      double runUser = Median(run.user), floorUser = Median(floor.user);
+      std::printf("%-12s %10.1f %10.1f %7.2f %12.1f %12.1f %7.2f\n", shape.name, runWall * 1e3,
+                  floorWall * 1e3, runWall / floorWall, runUser * 1e3, floorUser * 1e3,
+                  floorUser > 0 ? runUser / floorUser : 0.0);
     }
+    std::printf(
+        "(medians of %d repetitions; target: wall ratio 1.10 or less, user ratio 2 or "
+        "less)\n",
+        int(Measured.begin()->second.wall.size()));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "run_benchmark: %s\n", error.what());
     return 1;

@@ -17,9 +17,10 @@ using platform::TextFile;
 TextFile SourceFile;
 TextFile TemplatesFile;
 TextFile SettingsFile;
-std::int32_t LineNo = 0;
-std::int32_t InsertLine = 0;
-std::int32_t FileNo = 0;
+// Counts of lines and pages are 64-bit: a source may have more lines than 32 bits hold.
+std::int64_t LineNo = 0;
+std::int64_t InsertLine = 0;
+std::int64_t FileNo = 0;
 std::string CurLine;
 std::string OutName;
 std::string StartDir;
@@ -30,6 +31,10 @@ std::string EndChar;
 
 namespace {
 
+// The page being written, reused for every line so that appending a line allocates
+// nothing.
+TextFile PageFile;
+
 const std::string kBlockEndLine = "sdfgsdfg+5445";
 
 // Files the run has open when a failure abandons it are closed on the way out, so that
@@ -39,17 +44,18 @@ struct RunFilesClosed {
     SourceFile.CloseQuietly();
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
+    PageFile.CloseQuietly();
   }
 };
 
 // Lines of the source, counted through its own handle. An empty name (a standard stream
 // the program does not have) is not counted.
-std::int32_t CountSourceLines() {
+std::int64_t CountSourceLines() {
   SourceFile.OpenForRead();
-  std::int32_t lines = 0;
+  std::int64_t lines = 0;
   while (!SourceFile.AtFileEnd()) {
     SourceFile.NextLine(CurLine);
-    if (lines < INT32_MAX) ++lines;
+    ++lines;
   }
   SourceFile.CloseText();
   return lines;
@@ -57,20 +63,28 @@ std::int32_t CountSourceLines() {
 
 }  // namespace
 
-void MakeOutputFile(std::string& name, std::int32_t number, const std::string& base) {
+void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
   name = base + std::to_string(number) + ".html";
-  TextFile page;
-  page.Bind(name);
-  page.CreateFresh();
-  page.CloseText();
+  PageFile.Bind(name);
+  try {
+    PageFile.CreateFresh();
+    PageFile.CloseText();
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
 }
 
 void AppendLine(const std::string& text, const std::string& name) {
-  TextFile page;
-  page.Bind(name);
-  page.OpenForAppend();
-  page.PutLine(text);
-  page.CloseText();
+  if (PageFile.Name() != name) PageFile.Bind(name);
+  try {
+    PageFile.OpenForAppend();
+    PageFile.PutLine(text);
+    PageFile.CloseText();
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
 }
 
 void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end) {
@@ -99,7 +113,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // A line number that no pass reaches would never consume a block: refuse it before
   // any page is created.
   if (!SourceName.empty()) {
-    std::int32_t last = std::max<std::int32_t>(CountSourceLines(), 1);
+    std::int64_t last = std::max<std::int64_t>(CountSourceLines(), 1);
     if (InsertLine < 1 || InsertLine > last) {
       throw platform::Error("Line number " + std::to_string(InsertLine) +
                             " is out of range (1 to " + std::to_string(last) + ")");

@@ -23,7 +23,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 
 // Creates the empty page base + number + ".html" (truncating an old one) and sets name
 // to its name.
-void MakeOutputFile(std::string& name, std::int32_t number, const std::string& base);
+void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base);
 
 // Appends text and CR LF to the file name, with its own open, write and close.
 void AppendLine(const std::string& text, const std::string& name);

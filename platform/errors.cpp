@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include <new>
+
 namespace platform {
 
 InOutError::InOutError(int code) : Error(MessageForCode(code)), code_(code) {}
@@ -23,6 +25,11 @@ std::string MessageForCode(int code) {
     default:
       return "I/O error " + std::to_string(code);
   }
+}
+
+std::string MessageOf(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "Out of memory";
+  return error.what();
 }
 
 std::string BoxText(std::string_view message) {

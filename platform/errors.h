@@ -3,6 +3,7 @@
 // message in the error box. Messages are byte strings (UTF-8 in this program's texts).
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ inline constexpr int kInvalidNumericInput = 106;
 // The message for a failure code: "File not found" for 2, ..., "I/O error N" for codes
 // without a name of their own.
 std::string MessageForCode(int code);
+
+// The message of any error that stops a user action: what() of the program's own errors,
+// "Out of memory" where an allocation failed, and what() of any other.
+std::string MessageOf(const std::exception& error);
 
 // The text the error box shows for a message: the message with "." appended when it is
 // not empty and its last byte sorts after "." ("File not found" -> "File not found.",

@@ -11,8 +11,26 @@ namespace platform::sys {
 
 // The calls of the file layer, by what they do: open a file, ask an open file what it
 // is, ask a name what it is, read, write, cut a file to length zero, move to the end of
-// a file, close. Each platform's seam says which system call each one is.
-enum class Call { Open, Fstat, Stat, Read, Write, Ftruncate, Seek, Close };
+// a file, close, ask a name what it is without following a link, read a link, set a
+// file's permission bits, flush a file to the disk, move a file over another, remove a
+// name. Each platform's seam says which system call each one is; a platform need not
+// make every one.
+enum class Call {
+  Open,
+  Fstat,
+  Stat,
+  Read,
+  Write,
+  Ftruncate,
+  Seek,
+  Close,
+  Lstat,
+  Readlink,
+  Fchmod,
+  Fsync,
+  Rename,
+  Unlink,
+};
 
 // What the fault hook makes of one call.
 struct Outcome {

@@ -12,6 +12,14 @@
 // Unlike the original platform, other processes are not held off: the table only knows
 // this process's own files.
 //
+// Only regular files are read or written: every open is made so that it cannot block
+// (a FIFO with no writer, a terminal), and a name that turns out to be anything but a
+// regular file (a folder, FIFO, socket or device) is refused with code 5 before a byte
+// of it is read or written.
+//
+// A file growing past the process's file-size limit fails with code 112, as a full disk
+// does; the signal the system would send for it is ignored from start-up on.
+//
 // Names are used whole: no length limit of our own, a relative name resolves against the
 // current directory at the open, and a name holding a zero byte is refused with code 3.
 //
@@ -38,7 +46,17 @@ class OsFile {
 
   // Opens the named file; for CreateFresh, creates it or truncates it to length zero.
   // An open file is closed quietly first. Throws InOutError; on failure stays closed.
+  //
+  // Reopening for appending, by the same name, the file this handle had open last (since
+  // Forget) takes that file's identity as found then instead of asking the system again:
+  // the name is held to mean the same file. The sharing rules still apply to it, and a
+  // collision this process can cause (the file opened meanwhile under another name) is
+  // still refused; only a file swapped under the name by another program goes unseen.
+  // This saves a call on every line of a page, which is appended line by line.
   void Open(const std::string& name, Access access);
+
+  // Drops the identity kept for a reopen: the next open asks the system.
+  void Forget() noexcept { known_ = false; }
 
   // Reads up to size bytes into buffer; returns how many, 0 at the end of the file
   // (a broken pipe reads as the end). Throws InOutError.
@@ -64,6 +82,49 @@ class OsFile {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   bool writing_ = false;
+  bool known_ = false;  // device_ and inode_ are those of knownName_
+  std::string knownName_;
+};
+
+// A file written anew as one step: until Commit succeeds the named file keeps its old
+// bytes (or stays absent), and once it succeeds it holds all of the new ones, whatever
+// fails or whenever the process is killed on the way. A failure of any step is raised
+// as InOutError with the code of the failed call, as OsFile's are.
+//
+// The bytes go to a new temporary file beside the target, created exclusively under a
+// name no other program can guess; Commit flushes it to the disk, renames it over the
+// target and flushes the folder, so that the rename itself lasts. Where the folder
+// takes no new file (it may not be written) but the target itself may be, the target is
+// written in place instead, which is not atomic: a failure then leaves it cut.
+//
+// The target is the file the name finally points to: a symbolic link is followed, and
+// stays a link to the new file. An existing target keeps its permission bits; a new one
+// gets those a created file gets. A target that is not a regular file is refused with
+// 5, and one this process has open through OsFile with 32, before anything is written.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  // Abandons a replacement not committed: the temporary file is removed. Never throws.
+  ~FileReplacement();
+
+  // Starts replacing the named file. Throws InOutError; on failure nothing is left.
+  void Open(const std::string& name);
+  // Writes all size bytes of the new contents. Throws InOutError.
+  void Write(const char* data, std::size_t size);
+  // Makes the new contents the file's, as described above. Throws InOutError: a failure
+  // before the rename leaves the old file and removes the temporary one; a failure to
+  // flush the folder after it is raised too, with the new contents in place.
+  void Commit();
+
+ private:
+  void Abandon() noexcept;
+
+  int fd_ = -1;
+  std::string target_;     // the file replaced, links followed
+  std::string temporary_;  // the new file, until it is renamed; empty when in place
+  OsFile inPlace_;         // the target itself, where no temporary file can be made
 };
 
 // Number of files in the sharing table: the files this process has open through the

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <map>
-#include <utility>
+#include <csignal>
+#include <random>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -28,6 +30,8 @@ int CodeFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    // A FIFO with nobody reading it, or a socket, opened for writing without blocking.
+    case ENXIO:
       return codes::kAccessDenied;
     case EBADF:
       return codes::kInvalidHandle;
@@ -35,6 +39,7 @@ int CodeFromErrno(int error) {
       return codes::kReadOnlyFileSystem;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit
       return codes::kDiskFull;
     default:
       return 1000 + error;
@@ -43,16 +48,58 @@ int CodeFromErrno(int error) {
 
 [[noreturn]] void RaiseFromErrno() { throw InOutError(CodeFromErrno(errno)); }
 
+[[noreturn]] void RaiseFromError(int error) { throw InOutError(CodeFromErrno(error)); }
+
+// A write past the file-size limit would kill the process with SIGXFSZ in the middle of
+// a line; ignored, it fails with EFBIG, which is reported as a full disk. Done when the
+// program starts, as every program that links the file layer needs it.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = [] {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
+// Opens never wait: a FIFO or a terminal is refused after the open, not waited for.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY;
+
+// The files this process has open, by identity. A handful at most, so a flat table: no
+// allocation when a file is opened and closed once per output line.
 struct Users {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   int readers = 0;
   int writers = 0;
 };
-using Identity = std::pair<std::uint64_t, std::uint64_t>;
 
 // Never destroyed: handles of static storage may still close files during exit.
-std::map<Identity, Users>& Table() {
-  static auto* table = new std::map<Identity, Users>;
+std::vector<Users>& Table() {
+  static auto* table = new std::vector<Users>;
   return *table;
+}
+
+Users* Find(std::uint64_t device, std::uint64_t inode) {
+  for (Users& users : Table()) {
+    if (users.device == device && users.inode == inode) return &users;
+  }
+  return nullptr;
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = sys::Write(fd, data, size);
+    if (put < 0) RaiseFromErrno();
+    if (put == 0) throw InOutError(codes::kDiskFull);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// The folder of a name as the system finds it: "." for a bare name, "/" for one in the
+// root.
+std::string FolderOf(const std::string& name) {
+  std::string::size_type slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
 }
 
 // A missing file and a missing folder both come back as ENOENT; the program tells them
@@ -75,6 +122,8 @@ OsFile::~OsFile() { CloseQuietly(); }
 void OsFile::Open(const std::string& name, Access access) {
   CloseQuietly();
   writing_ = access != Access::Read;
+  bool reopen = access == Access::Append && known_ && name == knownName_;
+  known_ = false;
   if (name.empty()) {
     fd_ = -1;
     open_ = true;
@@ -87,20 +136,25 @@ void OsFile::Open(const std::string& name, Access access) {
   int flags = access == Access::Read     ? O_RDONLY
               : access == Access::Append ? O_WRONLY | O_APPEND
                                          : O_WRONLY | O_CREAT;
-  int fd = sys::Open(name.c_str(), flags, 0666);
+  int fd = sys::Open(name.c_str(), flags | kOpenFlags, 0666);
   if (fd < 0) {
     if (errno == ENOENT) throw InOutError(CodeForMissing(name));
     RaiseFromErrno();
   }
   struct stat info {};
   int code = 0;
-  if (sys::Fstat(fd, &info) != 0) {
+  if (reopen) {
+    info.st_dev = static_cast<dev_t>(device_);
+    info.st_ino = static_cast<ino_t>(inode_);
+    info.st_mode = S_IFREG;
+  }
+  if (!reopen && sys::Fstat(fd, &info) != 0) {
     code = CodeFromErrno(errno);
-  } else if (S_ISDIR(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode)) {
     code = codes::kAccessDenied;
   } else {
-    auto it = Table().find({info.st_dev, info.st_ino});
-    if (it != Table().end() && (it->second.writers > 0 || (writing_ && it->second.readers > 0))) {
+    const Users* users = Find(info.st_dev, info.st_ino);
+    if (users != nullptr && (users->writers > 0 || (writing_ && users->readers > 0))) {
       code = codes::kSharingViolation;
     }
   }
@@ -112,12 +166,19 @@ void OsFile::Open(const std::string& name, Access access) {
     sys::Close(fd);
     throw InOutError(code);
   }
-  Users& users = Table()[{info.st_dev, info.st_ino}];
-  (writing_ ? users.writers : users.readers) += 1;
+  Users* users = Find(info.st_dev, info.st_ino);
+  if (users == nullptr) {
+    users = &Table().emplace_back();
+    users->device = info.st_dev;
+    users->inode = info.st_ino;
+  }
+  (writing_ ? users->writers : users->readers) += 1;
   fd_ = fd;
   device_ = info.st_dev;
   inode_ = info.st_ino;
   open_ = true;
+  known_ = true;
+  if (!reopen) knownName_ = name;
 }
 
 std::size_t OsFile::Read(char* buffer, std::size_t size) {
@@ -132,21 +193,18 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
 
 void OsFile::Write(const char* data, std::size_t size) {
   if (fd_ < 0) throw InOutError(codes::kInvalidHandle);
-  while (size > 0) {
-    ssize_t put = sys::Write(fd_, data, size);
-    if (put < 0) RaiseFromErrno();
-    if (put == 0) throw InOutError(codes::kDiskFull);
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
+  WriteAll(fd_, data, size);
 }
 
 void OsFile::Release() noexcept {
   if (fd_ >= 0) {
-    auto it = Table().find({device_, inode_});
-    if (it != Table().end()) {
-      (writing_ ? it->second.writers : it->second.readers) -= 1;
-      if (it->second.readers == 0 && it->second.writers == 0) Table().erase(it);
+    Users* users = Find(device_, inode_);
+    if (users != nullptr) {
+      (writing_ ? users->writers : users->readers) -= 1;
+      if (users->readers == 0 && users->writers == 0) {
+        *users = Table().back();
+        Table().pop_back();
+      }
     }
   }
   open_ = false;
@@ -169,8 +227,159 @@ void OsFile::CloseQuietly() noexcept {
 
 std::size_t OpenFileCount() {
   std::size_t count = 0;
-  for (const auto& [identity, users] : Table()) count += users.readers + users.writers;
+  for (const Users& users : Table()) count += users.readers + users.writers;
   return count;
+}
+
+namespace {
+
+// Links a save may follow before it gives up, as the system's own limit.
+constexpr int kMostLinks = 40;
+
+// The name the symbolic links from name finally lead to; info is that file's, and
+// exists false when nothing is there (yet).
+std::string FollowLinks(const std::string& name, struct stat& info, bool& exists) {
+  std::string path = name;
+  for (int links = 0;; ++links) {
+    if (sys::Lstat(path.c_str(), &info) != 0) {
+      // A missing folder on the way is found, and named, by the create that follows.
+      if (errno != ENOENT) RaiseFromErrno();
+      exists = false;
+      return path;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return path;
+    }
+    if (links == kMostLinks) RaiseFromError(ELOOP);
+    // Some file systems give no size for a link: the buffer grows until the target fits.
+    std::string target;
+    std::size_t room = static_cast<std::size_t>(std::max<off_t>(info.st_size, 255)) + 1;
+    ssize_t got = 0;
+    for (;; room *= 2) {
+      target.resize(room);
+      got = sys::Readlink(path.c_str(), target.data(), target.size());
+      if (got < 0) RaiseFromErrno();
+      if (static_cast<std::size_t>(got) < room) break;
+    }
+    target.resize(static_cast<std::size_t>(got));
+    bool relative = !target.empty() && target[0] != '/';
+    path = relative && path.find('/') != std::string::npos ? FolderOf(path) + "/" + target : target;
+  }
+}
+
+// A name for the temporary file beside target that nobody can guess: the target's own
+// name, hidden, with twelve random letters and digits.
+std::string TemporaryName(const std::string& target) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  std::string::size_type slash = target.find_last_of('/');
+  std::string name = slash == std::string::npos
+                         ? "." + target
+                         : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
+  name += '.';
+  for (int k = 0; k < 12; ++k) name += kLetters[pick(device)];
+  return name;
+}
+
+// Tries before giving up on finding an unused temporary name.
+constexpr int kTemporaryNameTries = 100;
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+void FileReplacement::Open(const std::string& name) {
+  Abandon();
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    throw InOutError(codes::kInvalidFilename);
+  }
+  struct stat info {};
+  bool exists = false;
+  target_ = FollowLinks(name, info, exists);
+  if (exists) {
+    if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied);
+    if (Find(info.st_dev, info.st_ino) != nullptr) throw InOutError(codes::kSharingViolation);
+  }
+  mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+  for (int tries = 0;; ++tries) {
+    std::string temporary = TemporaryName(target_);
+    int fd =
+        sys::Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, mode);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = std::move(temporary);
+      break;
+    }
+    if (errno == EEXIST && tries < kTemporaryNameTries) continue;
+    if (errno == EACCES || errno == EPERM) {
+      // The folder takes no new file. The settings may still be writable where they are
+      // (a folder made read-only around a writable file): written in place, they are no
+      // longer replaced in one step, but they are saved.
+      inPlace_.Open(target_, Access::CreateFresh);
+      return;
+    }
+    if (errno == ENOENT) throw InOutError(CodeForMissing(temporary));
+    RaiseFromErrno();
+  }
+  // Created files get the permission bits the process's mask leaves; the new file is to
+  // have the old one's.
+  if (exists && sys::Fchmod(fd_, mode) != 0) {
+    int error = errno;
+    Abandon();
+    RaiseFromError(error);
+  }
+}
+
+void FileReplacement::Write(const char* data, std::size_t size) {
+  if (inPlace_.IsOpen()) {
+    inPlace_.Write(data, size);
+    return;
+  }
+  if (fd_ < 0) throw InOutError(codes::kFileNotOpen);
+  try {
+    WriteAll(fd_, data, size);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void FileReplacement::Commit() {
+  if (inPlace_.IsOpen()) {
+    inPlace_.Close();
+    return;
+  }
+  if (fd_ < 0) throw InOutError(codes::kFileNotOpen);
+  auto fail = [this] {
+    int error = errno;
+    Abandon();
+    RaiseFromError(error);
+  };
+  if (sys::Fsync(fd_) != 0) fail();
+  int fd = fd_;
+  fd_ = -1;
+  if (sys::Close(fd) != 0 && errno != EINTR) fail();
+  if (sys::Rename(temporary_.c_str(), target_.c_str()) != 0) fail();
+  temporary_.clear();
+
+  // The rename lasts once the folder that records it is on the disk too.
+  int folder = sys::Open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags, 0);
+  if (folder < 0) RaiseFromErrno();
+  int synced = sys::Fsync(folder);
+  int error = errno;
+  sys::Close(folder);
+  // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
+  if (synced != 0 && error != EINVAL) RaiseFromError(error);
+}
+
+void FileReplacement::Abandon() noexcept {
+  if (fd_ >= 0) sys::Close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) sys::Unlink(temporary_.c_str());
+  temporary_.clear();
+  inPlace_.CloseQuietly();
 }
 
 }  // namespace platform

@@ -11,10 +11,21 @@ namespace platform {
 // "/" on Linux, "\" on Windows.
 char PathDelimiter();
 
-// The number of bytes of the character that starts with the byte lead: on Linux the
-// length of the UTF-8 sequence lead begins (2, 3 or 4), or 1 for any byte that begins
-// none; on Windows always 1. The bytes after lead are the caller's to check.
-int CharacterLength(unsigned char lead);
+// The character that starts with the byte lead, as the system's text encoding shapes
+// it: how many bytes it takes, and the range its second byte must lie in (every later
+// byte is 80..BF). On Linux the table of well-formed UTF-8 sequences: a lead byte outside
+// it (00..7F, a lone continuation byte 80..BF, C0, C1, F5..FF) stands alone, and the
+// second byte's range rules out overlong forms (E0, F0), surrogates (ED) and code points
+// past 10FFFF (F4). On Windows every character is one byte. The bytes after lead are the
+// caller's to check.
+struct CharacterShape {
+  int length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+CharacterShape CharacterOf(unsigned char lead);
+
+inline int CharacterLength(unsigned char lead) { return CharacterOf(lead).length; }
 
 // The process's current directory as the system's bytes (on Windows in the ANSI code
 // page, and at most 259 characters: a longer one raises platform::Error, since the

@@ -10,7 +10,7 @@ char PathDelimiter() { return '\\'; }
 
 // Every character of the ANSI code pages the program runs under (1251, 1252) is one
 // byte.
-int CharacterLength(unsigned char) { return 1; }
+CharacterShape CharacterOf(unsigned char) { return {1, 0, 0}; }
 
 std::string CurrentDirectory() {
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);

@@ -5,10 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace platform::sys {
 namespace {
+
+bool& UseFstat() {
+  static bool useFstat = false;
+  return useFstat;
+}
 
 // Makes the call unless the hook fails it (errno is then set), and retries it while it
 // is interrupted; the hook is asked again before each retry. make receives the most
@@ -38,6 +44,9 @@ int Open(const char* name, int flags, mode_t mode) {
 }
 
 int Fstat(int fd, struct stat* info) {
+  if (UseFstat()) {
+    return Retrying<int>(Call::Fstat, 0, [&](std::size_t) { return ::fstat(fd, info); });
+  }
   // Only what the file layer uses: asking for the times as fstat does makes the next
   // write to that file update its time stamps through the journal, which doubles the
   // cost of appending a line.
@@ -45,6 +54,11 @@ int Fstat(int fd, struct stat* info) {
   int result = Retrying<int>(Call::Fstat, 0, [&](std::size_t) {
     return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &extended);
   });
+  if (result != 0 && (errno == ENOSYS || errno == EPERM)) {
+    // An older kernel, or a sandbox that filters statx: fstat answers the same questions.
+    UseFstat() = true;
+    return Fstat(fd, info);
+  }
   if (result == 0) {
     *info = {};
     info->st_dev = makedev(extended.stx_dev_major, extended.stx_dev_minor);
@@ -55,8 +69,36 @@ int Fstat(int fd, struct stat* info) {
   return result;
 }
 
+bool FstatFallback() { return UseFstat(); }
+void ResetFstatFallback() { UseFstat() = false; }
+
 int Stat(const char* name, struct stat* info) {
   return Retrying<int>(Call::Stat, 0, [&](std::size_t) { return ::stat(name, info); });
+}
+
+int Lstat(const char* name, struct stat* info) {
+  return Retrying<int>(Call::Lstat, 0, [&](std::size_t) { return ::lstat(name, info); });
+}
+
+ssize_t Readlink(const char* name, char* buffer, size_t size) {
+  return Retrying<ssize_t>(Call::Readlink, 0,
+                           [&](std::size_t) { return ::readlink(name, buffer, size); });
+}
+
+int Fchmod(int fd, mode_t mode) {
+  return Retrying<int>(Call::Fchmod, 0, [&](std::size_t) { return ::fchmod(fd, mode); });
+}
+
+int Fsync(int fd) {
+  return Retrying<int>(Call::Fsync, 0, [&](std::size_t) { return ::fsync(fd); });
+}
+
+int Rename(const char* from, const char* to) {
+  return Retrying<int>(Call::Rename, 0, [&](std::size_t) { return ::rename(from, to); });
+}
+
+int Unlink(const char* name) {
+  return Retrying<int>(Call::Unlink, 0, [&](std::size_t) { return ::unlink(name); });
 }
 
 ssize_t Read(int fd, void* buffer, size_t size) {

@@ -15,9 +15,23 @@
 namespace platform::sys {
 
 int Open(const char* name, int flags, mode_t mode);
-// The file's device, inode, type and size (the other fields are zero).
+// The file's device, inode, type and size (the other fields are zero). Made with statx,
+// asking for no more than that; where the system refuses statx (ENOSYS, or EPERM from a
+// sandbox), with fstat, and with fstat from then on.
 int Fstat(int fd, struct stat* info);
+// True once Fstat has turned to fstat. Tests reset the choice.
+bool FstatFallback();
+void ResetFstatFallback();
 int Stat(const char* name, struct stat* info);
+// The entry itself when name is a symbolic link.
+int Lstat(const char* name, struct stat* info);
+// The target of the symbolic link name, at most size bytes (not zero-terminated);
+// returns how many.
+ssize_t Readlink(const char* name, char* buffer, size_t size);
+int Fchmod(int fd, mode_t mode);
+int Fsync(int fd);
+int Rename(const char* from, const char* to);
+int Unlink(const char* name);
 ssize_t Read(int fd, void* buffer, size_t size);
 ssize_t Write(int fd, const void* data, size_t size);
 int Ftruncate(int fd, off_t length);

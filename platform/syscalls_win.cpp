@@ -69,4 +69,19 @@ BOOL CloseHandle(HANDLE file) {
   return ::CloseHandle(file);
 }
 
+BOOL FlushFileBuffers(HANDLE file) {
+  if (Failed(Asked(Call::Fsync))) return FALSE;
+  return ::FlushFileBuffers(file);
+}
+
+BOOL MoveFileOver(const wchar_t* from, const wchar_t* to) {
+  if (Failed(Asked(Call::Rename))) return FALSE;
+  return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL DeleteFile(const wchar_t* name) {
+  if (Failed(Asked(Call::Unlink))) return FALSE;
+  return ::DeleteFileW(name);
+}
+
 }  // namespace platform::sys

@@ -6,7 +6,8 @@
 // nothing is retried.
 //
 // The calls, by the hook's names: Open CreateFileW, Fstat GetFileType, Read ReadFile, Write
-// WriteFile, Ftruncate SetEndOfFile, Seek SetFilePointerEx, Close CloseHandle.
+// WriteFile, Ftruncate SetEndOfFile, Seek SetFilePointerEx, Close CloseHandle, Fsync
+// FlushFileBuffers, Rename MoveFileExW, Unlink DeleteFileW.
 #pragma once
 
 #include <windows.h>
@@ -24,5 +25,10 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL SeekToEnd(HANDLE file);
 // The handle is gone after the call whatever the result.
 BOOL CloseHandle(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+// Moves from over to, replacing an existing to, and returns only once the move is on the
+// disk (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+BOOL MoveFileOver(const wchar_t* from, const wchar_t* to);
+BOOL DeleteFile(const wchar_t* name);
 
 }  // namespace platform::sys

@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/errors.h"
@@ -16,6 +18,7 @@ TextFile::TextFile(std::size_t bufferSize) : bufferSize_(std::max<std::size_t>(b
 
 void TextFile::Bind(std::string name) {
   CloseQuietly();
+  file_.Forget();
   name_ = std::move(name);
 }
 
@@ -48,12 +51,17 @@ bool TextFile::Fill() {
   if (atEnd_) return false;
   if (pos_ == len_) {
     // Emptied before the read, so that a failed read leaves no old bytes to be read again.
-    pos_ = len_ = 0;
+    pos_ = len_ = endByte_ = 0;
     len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
     if (len_ == 0) {
       atEnd_ = true;
       return false;
     }
+    // Found once per read, so that the search for a break looks for CR alone.
+    const void* end = std::memchr(readBuffer_.data(), kEndOfFileByte, len_);
+    endByte_ = end == nullptr
+                   ? len_
+                   : static_cast<std::size_t>(static_cast<const char*>(end) - readBuffer_.data());
   }
   if (readBuffer_[pos_] == kEndOfFileByte) {
     atEnd_ = true;
@@ -62,22 +70,34 @@ bool TextFile::Fill() {
   return true;
 }
 
-std::size_t TextFile::BytesBeforeBreak() const {
+std::size_t TextFile::BytesBeforeBreak() {
+  // Fill has made pos_ readable, so pos_ < endByte_ (a 0x1A at pos_ is the end).
   const char* begin = readBuffer_.data() + pos_;
-  const char* end = readBuffer_.data() + len_;
-  return static_cast<std::size_t>(
-      std::find_if(begin, end, [](char c) { return c == kCR || c == kEndOfFileByte; }) - begin);
+  const void* cr = std::memchr(begin, kCR, endByte_ - pos_);
+  return cr == nullptr ? endByte_ - pos_
+                       : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
 }
 
 void TextFile::TakeLine(std::string& line) {
+  TakeLine(line, std::numeric_limits<std::size_t>::max());
+}
+
+bool TextFile::TakeLine(std::string& line, std::size_t most) {
   RequireReading();
   line.clear();
   while (Fill()) {
     std::size_t count = BytesBeforeBreak();
+    std::size_t room = most - line.size();
+    if (count > room) {
+      line.append(readBuffer_.data() + pos_, room);
+      pos_ += room;
+      return false;
+    }
     line.append(readBuffer_.data() + pos_, count);
     pos_ += count;
-    if (pos_ != len_) return;  // at a CR, or at a 0x1A that Fill will see
+    if (pos_ != len_) return true;  // at a CR, or at a 0x1A that Fill will see
   }
+  return true;
 }
 
 void TextFile::SkipToNextLine() {

@@ -37,7 +37,9 @@ class TextFile {
   ~TextFile() = default;
 
   // Gives the handle a file name; opens nothing and never fails. A file still open
-  // under the old name is closed quietly, so that it cannot stay locked.
+  // under the old name is closed quietly, so that it cannot stay locked. Until the next
+  // Bind, reopening the name for appending takes the file found at the last open (see
+  // OsFile::Open).
   void Bind(std::string name);
   const std::string& Name() const noexcept { return name_; }
 
@@ -49,6 +51,9 @@ class TextFile {
 
   // The bytes up to, not including, the next CR, 0x1A or end; the break is not consumed.
   void TakeLine(std::string& line);
+  // TakeLine for a line of at most most bytes. Returns false, with the first most bytes in
+  // line and the rest of the line not read, when the line is longer.
+  bool TakeLine(std::string& line, std::size_t most);
   // Consumes up to and including the next CR and one LF right after it; stops at the end.
   void SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
@@ -77,7 +82,7 @@ class TextFile {
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
   bool Fill();
   // Bytes from pos_ up to the next CR or 0x1A in the buffer, or to its end.
-  std::size_t BytesBeforeBreak() const;
+  std::size_t BytesBeforeBreak();
   void Flush();
 
   std::string name_;
@@ -87,7 +92,8 @@ class TextFile {
   std::vector<char> readBuffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  bool atEnd_ = false;  // the file returned no more bytes, or a 0x1A was reached
+  std::size_t endByte_ = 0;  // where the first 0x1A at or after pos_ is, or len_
+  bool atEnd_ = false;       // the file returned no more bytes, or a 0x1A was reached
   std::string writeBuffer_;
 };
 

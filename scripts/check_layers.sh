@@ -3,11 +3,12 @@
 # layers below it, and only platform/ui/qt names Qt.
 # Usage: check_layers.sh [REPO_ROOT]   (default: the repository this script is in)
 #
-# Rule 1, over the .h and .cpp files of platform/, settings/, engine/ and app/: an
+# Rule 1, over the .h and .cpp files of platform/, settings/, engine/, cli/ and app/: an
 # #include "..." may name only
 #   platform/ (its own files)   platform/
 #   settings/                   settings/, platform/
 #   engine/                     engine/, settings/, platform/
+#   cli/                        cli/, engine/, settings/, platform/
 #   platform/ui/                platform/ui/, platform/
 #   platform/ui/qt/, win32/     itself, platform/ui/, platform/
 #   app/                        app/, engine/, settings/, platform/, platform/ui/
@@ -26,7 +27,7 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
 
 files=()
-for dir in platform settings engine app bench; do
+for dir in platform settings engine cli app bench; do
   [ -d "$dir" ] || continue
   while IFS= read -r file; do
     files+=("$file")
@@ -43,7 +44,7 @@ awk '
     if (path ~ /^platform\/ui\/win32\//) return "platform/ui/win32"
     if (path ~ /^platform\/ui\//) return "platform/ui"
     if (path ~ /^platform\//) return "platform"
-    if (path ~ /^(settings|engine|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
+    if (path ~ /^(settings|engine|cli|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
     return "outside the layers"
   }
   # The name as it stands from the repository root, with "." and ".." taken out.
@@ -68,6 +69,7 @@ awk '
     allowed["platform"] = " platform "
     allowed["settings"] = " settings platform "
     allowed["engine"] = " engine settings platform "
+    allowed["cli"] = " cli engine settings platform "
     allowed["platform/ui"] = " platform/ui platform "
     allowed["platform/ui/qt"] = " platform/ui/qt platform/ui platform "
     allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui platform "

@@ -6,13 +6,14 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n libxcb1-dev
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
-  xauth xvfb
+  xauth xvfb openbox xdotool x11-utils
   time
+  librsvg2-bin icoutils
+  desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
-  netpbm icoutils
 )
 
 # The Windows build's tests run under Wine with a Russian locale (code page 1251).

@@ -17,7 +17,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   "$wine" wineboot -i >/dev/null 2>&1 </dev/null
 fi
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
-run=(ctest --test-dir "$build" --output-on-failure -j "$jobs")
+run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a "${run[@]}"
 else

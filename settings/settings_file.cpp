@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/native_text.h"
 
 namespace settings {
@@ -15,6 +17,15 @@ struct ClosedOnFailure {
   ~ClosedOnFailure() { file.CloseQuietly(); }
 };
 
+// A settings line of at most kMostLineBytes, and the break after it.
+void NextBoundedLine(platform::TextFile& file, std::string& line) {
+  if (!file.TakeLine(line, kMostLineBytes)) {
+    line.clear();
+    throw platform::InOutError(platform::codes::kInvalidFilename);
+  }
+  file.SkipToNextLine();
+}
+
 }  // namespace
 
 std::string SettingsPath(const std::string& startDir) {
@@ -23,12 +34,11 @@ std::string SettingsPath(const std::string& startDir) {
 
 void WriteSettings(const std::string& startDir, const std::string& templatesName,
                    const std::string& endText) {
-  ClosedOnFailure guard{SetupFile};
-  SetupFile.Bind(SettingsPath(startDir));
-  SetupFile.CreateFresh();
-  SetupFile.PutLine(templatesName);
-  SetupFile.PutText(endText);
-  SetupFile.CloseText();
+  std::string bytes = templatesName + "\r\n" + endText;
+  platform::FileReplacement file;
+  file.Open(SettingsPath(startDir));
+  file.Write(bytes.data(), bytes.size());
+  file.Commit();
 }
 
 WindowSettings ReadWindowSettings(const std::string& startDir) {
@@ -36,8 +46,10 @@ WindowSettings ReadWindowSettings(const std::string& startDir) {
   WindowSettings result;
   SetupFile.Bind(SettingsPath(startDir));
   SetupFile.OpenForRead();
-  SetupFile.NextLine(result.templatesName);
-  SetupFile.TakeLine(result.endText);
+  NextBoundedLine(SetupFile, result.templatesName);
+  if (!SetupFile.TakeLine(result.endText, kMostLineBytes)) {
+    throw platform::InOutError(platform::codes::kInvalidFilename);
+  }
   SetupFile.CloseText();
   return result;
 }
@@ -47,12 +59,15 @@ void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startD
   ClosedOnFailure guard{settingsFile};
   settingsFile.Bind(SettingsPath(startDir));
   settingsFile.OpenForRead();
-  settingsFile.NextLine(templatesName);
+  NextBoundedLine(settingsFile, templatesName);
   endChar.assign(1, settingsFile.TakeByte());
-  int length = platform::CharacterLength(static_cast<unsigned char>(endChar[0]));
-  for (int k = 1; k < length; ++k) {
+  platform::CharacterShape sequence = platform::CharacterOf(static_cast<unsigned char>(endChar[0]));
+  for (int k = 1; k < sequence.length; ++k) {
+    // TakeByte gives CR at a break and 0x1A at the end, neither of them a continuation.
     unsigned char next = static_cast<unsigned char>(settingsFile.TakeByte());
-    if ((next & 0xC0) != 0x80) {
+    unsigned char low = k == 1 ? sequence.secondLow : 0x80;
+    unsigned char high = k == 1 ? sequence.secondHigh : 0xBF;
+    if (next < low || next > high) {
       endChar.resize(1);
       break;
     }

@@ -33,6 +33,8 @@ put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/u
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
 put "$bad/platform/text_file.cpp" '#include "platform/text_file.h"' '#include <windows.h>'
 put "$bad/app/setup.cpp" '#include <commctrl.h>'
+put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "platform/ui/application.h"' \
+    '#include "app/kvz.h"' '#include <QCoreApplication>'
 expected=$(LC_ALL=C sort <<'LINES'
 platform/files.h:3: include "platform/ui/form.h" goes against the layers
 settings/settings_file.h:2: include "engine/run.h" goes against the layers
@@ -46,6 +48,9 @@ app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
 bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
 platform/text_file.cpp:2: include <windows.h> goes against the layers (Windows only in the Win32 files)
 app/setup.cpp:1: include <commctrl.h> goes against the layers (Windows only in the Win32 files)
+cli/tamblet_run.cpp:2: include "platform/ui/application.h" goes against the layers
+cli/tamblet_run.cpp:3: include "app/kvz.h" goes against the layers
+cli/tamblet_run.cpp:4: include <QCoreApplication> goes against the layers (Qt only under platform/ui/qt)
 LINES
 )
 out=$(bash "$check" "$bad"); rc=$?
@@ -76,6 +81,8 @@ put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
     '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
     '#include "platform/errors.h"' '#include "app/tamblet.xpm"'
 put "$good/bench/replicate.cpp" '#include "engine/run.h"'
+put "$good/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "settings/settings_file.h"' \
+    '#include "platform/errors.h"' '#include "cli/options.h"' '#include <getopt.h>'
 put "$good/tests/gui/gui_support.cpp" '#include <QTest>' '#include "platform/ui/qt/widgets.h"'
 out=$(bash "$check" "$good" 2>&1); rc=$?
 [ "$rc" -eq 0 ] || fail "good tree: status $rc, expected 0: $out"

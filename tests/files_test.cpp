@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/errors.h"
@@ -66,6 +68,13 @@ TEST(FailureMessages, BoxAddsAPeriodOnlyAfterBytesThatSortAfterIt) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::BoxText(c.message), c.shown) << "message \"" << c.message << "\"";
   }
+}
+
+// A failed allocation reads as the program words it, not as a type name.
+TEST(FailureMessages, AnyErrorHasTheMessageTheBoxShows) {
+  EXPECT_EQ(platform::BoxText(platform::MessageOf(std::bad_alloc())), "Out of memory.");
+  EXPECT_EQ(platform::MessageOf(platform::InOutError(2)), "File not found");
+  EXPECT_EQ(platform::MessageOf(std::runtime_error("Stop!")), "Stop!");
 }
 
 int OpenCode(const std::string& name, Access access) {

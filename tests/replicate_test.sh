@@ -3,20 +3,7 @@
 # Usage: replicate_test.sh [EMULATOR] PATH_TO_REPLICATE
 set -u
 replicate=("$@")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-# Under an emulator (Wine) the program is a Windows one, whose text output ends its
-# lines in CR LF.
-crlf=$([ $# -gt 1 ] && echo yes || echo no)
-check() {  # check NAME EXPECTED ACTUAL
-  local actual=$3
-  if [ "$crlf" = yes ]; then actual=${actual//$'\r'/}; fi
-  if [ "$2" != "$actual" ]; then
-    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$actual"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 mkdir "$dir/start" "$dir/work"
 cd "$dir/work"
@@ -45,8 +32,15 @@ err=$(echo "a stream the run must not read" | "${replicate[@]}" "$dir/start" "" 
 check "empty source name: status" 1 "$rc"
 check "empty source name: message" "I/O error 6." "$err"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
+# Past the file-size limit (1 KiB here) the run stops with the full-disk code instead of
+# being killed; the page before stays whole. The limit is a POSIX process's.
+if [ "$emulated" = no ]; then
+  printf 'short\r\n#\r\n%01200d\r\n#\r\n' 0 > tpl.kvz
+  err=$( (ulimit -f 1; "${replicate[@]}" "$dir/start" src.html 1 big) 2>&1); rc=$?
+  check "file-size limit: status" 1 "$rc"
+  check "file-size limit: message" "I/O error 112." "$err"
+  check "file-size limit: page 1" "$(printf 'short\r\none\r\ntwo\r\n' | od -c)" "$(od -c < big1.html)"
+  check "file-size limit: page 2 cut at the limit" 1024 "$(stat -c %s big2.html)"
 fi
-echo "replicate: all checks passed"
+
+finish replicate

@@ -1,75 +1,23 @@
 // The replication run, end to end on real files: the pages it writes, byte for byte, and
-// how it stops.
+// how it stops. What only one platform has is in run_posix_test.cpp.
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
+#include "tests/run_fixture.h"
 #include "tests/support/test_support.h"
 
-namespace {
-
-using testing_support::Exists;
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::Visible;
-using testing_support::WriteBytes;
+namespace run_test {
 
 // "§": two bytes in UTF-8 on Linux, one in the ANSI code page on Windows.
 const std::string kSection = platform::CharacterLength(0xC2) == 2 ? "\xC2\xA7" : "\xA7";
-
-// A start-up folder with the settings file, and a work folder that is the current
-// directory, where the source, the templates and the pages lie.
-class RunTest : public ::testing::Test {
- protected:
-  RunTest() : startDir_(dir_.File("start")), work_(dir_.File("work")) {
-    std::filesystem::create_directory(startDir_);
-    std::filesystem::create_directory(work_);
-    inWork_.emplace(work_);
-  }
-
-  // setup.ini naming the templates file "tpl.kvz" with the given second line.
-  void Settings(const std::string& endLine, const std::string& templatesName = "tpl.kvz") {
-    WriteBytes(startDir_ + "/setup.ini", templatesName + "\r\n" + endLine);
-  }
-
-  // Runs and returns the error box's text, or "" on success.
-  std::string Run(const std::string& source, const std::string& line, const std::string& base) {
-    try {
-      engine::StartDir = startDir_;
-      engine::Replicate(source, line, base);
-      return "";
-    } catch (const platform::Error& error) {
-      return platform::BoxText(error.what());
-    }
-  }
-
-  // The pages base1.html, base2.html, ... that exist in the work folder.
-  std::vector<std::string> Pages(const std::string& base = "out") {
-    std::vector<std::string> pages;
-    for (int k = 1; Exists(work_ + "/" + base + std::to_string(k) + ".html"); ++k) {
-      pages.push_back(Visible(ReadBytes(work_ + "/" + base + std::to_string(k) + ".html")));
-    }
-    return pages;
-  }
-
-  static std::vector<std::string> Visibles(const std::vector<std::string>& pages) {
-    std::vector<std::string> out;
-    for (const auto& page : pages) out.push_back(Visible(page));
-    return out;
-  }
-
-  TempDir dir_;
-  std::string startDir_;
-  std::string work_;
-  std::optional<testing_support::CurrentDir> inWork_;
-};
 
 TEST_F(RunTest, WritesOnePagePerBlockWithTheBlockBeforeTheChosenLine) {
   Settings("#");
@@ -357,4 +305,4 @@ TEST_F(RunTest, ARunAfterAFailureOpensTheSameFilesAgain) {
   EXPECT_EQ(ReadBytes("next1.html"), "a\r\nY\r\nb\r\na\r\nX\r\nb\r\n");
 }
 
-}  // namespace
+}  // namespace run_test

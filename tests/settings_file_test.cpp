@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/fault_hook.h"
+#include "platform/files.h"
 #include "platform/native_text.h"
 #include "tests/support/test_support.h"
 
@@ -150,6 +152,102 @@ TEST(SettingsFile, FailedSaveLeavesNothingOpen) {
   std::filesystem::remove(dir.File("setup.ini"));
   settings::WriteSettings(dir.Path(), "t", "#");
   EXPECT_EQ(ReadBytes(dir.File("setup.ini")), "t\r\n#");
+}
+
+// The run's end character: the first byte of line 2, with the bytes after it only when
+// together they form a well-formed UTF-8 sequence; anything else gives the first byte.
+// In an ANSI code page (Windows) it is always the first byte.
+TEST(SettingsFile, EndCharacterIsAWellFormedSequenceOrItsFirstByte) {
+  const bool utf8 = platform::CharacterLength(0xC2) == 2;
+  const struct {
+    const char* name;
+    std::string line2;
+    std::string endChar;
+  } cases[] = {
+      {"ASCII", "#x", "#"},
+      {"C2..DF + 1", "\xC2\xA7x", "\xC2\xA7"},
+      {"DF + 1 at the top", "\xDF\xBF", "\xDF\xBF"},
+      {"C0, overlong", "\xC0\xAF", "\xC0"},
+      {"C1, overlong", "\xC1\xBF", "\xC1"},
+      {"E0 A0..BF + 1", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"E0 80, overlong", "\xE0\x80\x80", "\xE0"},
+      {"E1..EC + 2", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"ED 80..9F + 1", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"ED A0, a surrogate", "\xED\xA0\x80", "\xED"},
+      {"EE..EF + 2", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"F0 90..BF + 2", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"F0 80, overlong", "\xF0\x80\x80\x80", "\xF0"},
+      {"F1..F3 + 3", "\xF3\xBF\xBF\xBF", "\xF3\xBF\xBF\xBF"},
+      {"F4 80..8F + 2", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"F4 90, past 10FFFF", "\xF4\x90\x80\x80", "\xF4"},
+      {"F5", "\xF5\x80\x80\x80", "\xF5"},
+      {"FF", "\xFF\x80", "\xFF"},
+      {"lone continuation byte", "\x80\x80", "\x80"},
+      {"cut by the end of the file", "\xE2\x82", "\xE2"},
+      {"cut by a break", "\xF0\x9F\x98\r\n", "\xF0"},
+      {"third byte no continuation", "\xE2\x82#", "\xE2"},
+      {"fourth byte no continuation", "\xF0\x9F\x98#", "\xF0"},
+  };
+  TempDir dir;
+  platform::TextFile runHandle;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File("setup.ini"), "t.kvz\r\n" + c.line2);
+    std::string templatesName, endChar;
+    settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
+    EXPECT_EQ(Visible(endChar), Visible(utf8 ? c.endChar : c.line2.substr(0, 1))) << c.name;
+  }
+}
+
+// A settings line longer than any file name is refused with "Invalid filename" by both
+// readers, and the rest of it is not read; a line of the longest length is taken whole.
+TEST(SettingsFile, OverlongLineIsRefusedWithoutReadingItWhole) {
+  const std::size_t most = settings::kMostLineBytes;
+  const std::size_t huge = 16 * 1024 * 1024;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool window;  // the window reader refuses it
+    bool run;     // the run's reader refuses it
+  } cases[] = {
+      {"line 1 of the longest length", std::string(most, 'n') + "\r\n#", false, false},
+      {"line 1 one byte longer", std::string(most + 1, 'n') + "\r\n#", true, true},
+      {"line 1 without end", std::string(huge, 'n'), true, true},
+      {"line 2 of the longest length", "t\r\n" + std::string(most, '#'), false, false},
+      {"line 2 without end (the run takes one character)", "t\r\n" + std::string(huge, '#'), true,
+       false},
+  };
+  TempDir dir;
+  platform::TextFile runHandle;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.File("setup.ini"), c.bytes);
+    std::size_t reads = 0;
+    platform::sys::SetFaultHook([&](platform::sys::Call call) {
+      if (call == platform::sys::Call::Read) ++reads;
+      return platform::sys::Outcome::Happen();
+    });
+    try {
+      settings::WindowSettings shown = settings::ReadWindowSettings(dir.Path());
+      EXPECT_FALSE(c.window) << "the window took a line of " << shown.templatesName.size()
+                             << " and " << shown.endText.size() << " bytes";
+    } catch (const platform::InOutError& error) {
+      EXPECT_TRUE(c.window);
+      EXPECT_EQ(error.Code(), 3);
+    }
+    // Reading stops within the buffer after the longest line.
+    EXPECT_LE(reads, 3u);
+    std::string templatesName, endChar;
+    try {
+      settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
+      EXPECT_FALSE(c.run);
+    } catch (const platform::InOutError& error) {
+      EXPECT_TRUE(c.run);
+      EXPECT_EQ(error.Code(), 3);
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_LE(reads, 6u);
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/ui/form.h"
 
 namespace platform::ui {
@@ -73,7 +74,7 @@ class Application {
     try {
       std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
-      ShowError(error.what());
+      ShowError(platform::MessageOf(error));
     }
   }
 

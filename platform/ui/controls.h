@@ -11,6 +11,8 @@
 
 namespace platform::ui {
 
+class Edit;
+
 // Anything a form owns.
 class Component {
  public:
@@ -30,6 +32,8 @@ class Label final : public Component {
   ~Label() override;
 
   void SetText(const std::string& bytes);
+  // The edit this label names: screen readers read the label's text as the edit's name.
+  void SetFocusControl(Edit* edit);
 
   Impl& Internals() const { return *impl_; }
 

@@ -409,14 +409,21 @@ class SaveFolder : public RunFolder {
     if (oldFile_) WriteBytes(File("setup.ini"), kOldSettings);
   }
 
-  // The settings file after a failed save: as before, or a prefix of the new one.
-  void ExpectSettingsAfterFailure() const {
-    std::optional<std::string> file = ReadBytes(File("setup.ini"));
-    if (!file) {
-      EXPECT_FALSE(oldFile_) << "the old settings file is gone";
-    } else if (!(oldFile_ && *file == kOldSettings)) {
-      EXPECT_TRUE(IsPrefix(*file, Settings())) << "settings file: " << Visible(*file);
+  // The settings file as it was before the save: the old one, or none.
+  std::optional<std::string> Before() const {
+    return oldFile_ ? std::optional<std::string>(kOldSettings) : std::nullopt;
+  }
+
+  // Temporary files of a save left in the folder (removed, so the next check starts clean).
+  std::size_t TakeStrayFiles() const {
+    std::size_t stray = 0;
+    for (const std::string& name : Entries(Path())) {
+      if (name.rfind(".setup.ini.", 0) == 0) {
+        std::remove(File(name).c_str());
+        ++stray;
+      }
     }
+    return stray;
   }
 
   static inline const std::string kOldSettings = "old-templates.kvz\r\n#";
@@ -425,6 +432,8 @@ class SaveFolder : public RunFolder {
   bool oldFile_;
 };
 
+// A save is one step: whichever call fails, the settings file is the old one (or none)
+// when the failure came before the rename, and the whole new one after it; never a part.
 TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
   std::size_t total = 0;
   for (bool oldFile : {false, true}) {
@@ -432,17 +441,51 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
     auto save = [&] { folder.Save(); };
     std::vector<Call> calls = CallsOf(save);
     EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
+    EXPECT_EQ(folder.TakeStrayFiles(), 0u);
     folder.ResetSettings();
+    std::size_t rename = 0;
+    std::size_t temporaryOpen = 0;
+    // The temporary file's open is the last open before the first write (a platform may
+    // look at the target with an open of its own first).
+    bool written = false;
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+      if (calls[k - 1] == Call::Rename) rename = k;
+      if (calls[k - 1] == Call::Open && !written) temporaryOpen = k;
+      if (calls[k - 1] == Call::Write) written = true;
+    }
+    ASSERT_NE(rename, 0u) << "the save renamed nothing";
+    const testing_support::SaveEnd end = testing_support::EndOfASave();
+    ASSERT_EQ(calls.back(), end.call) << "the save ends with " << CallName(end.call);
 
     // A save reads nothing: the outcomes of reads find no call here.
-    auto check = [&](const SeamFault& fault, std::size_t, const std::string& box) {
-      if (fault.expect == Expect::Fails) {
-        EXPECT_EQ(box, fault.box);
-        folder.ExpectSettingsAfterFailure();
-      } else {
+    auto check = [&](const SeamFault& fault, std::size_t k, const std::string& box) {
+      std::optional<std::string> file = ReadBytes(folder.File("setup.ini"));
+      if (fault.expect != Expect::Fails) {
         EXPECT_EQ(box, "(no error)");
-        EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
+        EXPECT_EQ(file, folder.Settings());
+      } else if (box == "(no error)") {
+        // Two failures do not fail a save: a folder that refuses the temporary file, where
+        // the file is then written in place, and (on POSIX) the close of the folder after
+        // its flush.
+        bool inPlace = k == temporaryOpen &&
+                       fault.outcome.error == testing_support::AccessDeniedError() &&
+                       !fault.fromThenOn;
+        EXPECT_TRUE(inPlace || (k == calls.size() && end.mayFail)) << "the save did not fail";
+        EXPECT_EQ(file, folder.Settings());
+      } else {
+        EXPECT_EQ(box, fault.box);
+        if (k <= rename) {
+          EXPECT_EQ(file, folder.Before()) << "the old settings file changed";
+        } else {
+          EXPECT_EQ(file, folder.Settings()) << "the renamed file is not the new one";
+        }
       }
+      // Only a failed removal of the temporary file itself leaves it behind.
+      std::size_t stray = folder.TakeStrayFiles();
+      if (!fault.fromThenOn) {
+        EXPECT_EQ(stray, 0u) << "a temporary file is left";
+      }
+      EXPECT_EQ(platform::OpenFileCount(), 0u);
       EXPECT_EQ(BoxTextOf(save), "(no error)") << "the next save";
       EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
       EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
@@ -457,10 +500,12 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
 }
 
 // Faults the machine makes for real, without the seam.
-TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
-  if (!testing_support::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+TEST(RealFaults, FileSizeLimitAndFoldersStopTheActionAndLeaveNothingOpen) {
   struct Case {
     const char* name;
+    // The most bytes a file may grow to during the action (0: no limit). Where the
+    // system has no such limit (Windows) the case is left out.
+    std::uint64_t sizeLimit;
     // Prepares the folder and performs the action; undone by the folder's end.
     void (*prepare)(const RunFolder&);
     void (*action)(const RunFolder&);
@@ -468,35 +513,30 @@ TEST(RealFaults, FullDeviceAndFoldersStopTheActionAndLeaveNothingOpen) {
     const char* box;
   };
   const Case cases[] = {
-      {"page on a full device",
-       [](const RunFolder& f) {
-         std::filesystem::create_symlink("/dev/full", f.File("full1.html"));
-       },
-       [](const RunFolder& f) { f.Run(f.File("source.html"), f.File("full")); },
-       [](const RunFolder& f) { std::remove((f.File("full1.html")).c_str()); }, "I/O error 112."},
-      {"source is a folder",
+      {"page past the file-size limit", 100, [](const RunFolder&) {},
+       [](const RunFolder& f) { f.Run(); }, [](const RunFolder&) {}, "I/O error 112."},
+      {"source is a folder", 0,
        [](const RunFolder& f) { std::filesystem::create_directory(f.File("folder")); },
        [](const RunFolder& f) { f.Run(f.File("folder"), f.File("page")); },
        [](const RunFolder& f) { std::filesystem::remove(f.File("folder")); },
        "File access denied."},
-      {"settings saved on a full device",
-       [](const RunFolder& f) {
-         std::filesystem::rename(f.File("setup.ini"), f.File("setup.keep"));
-         std::filesystem::create_symlink("/dev/full", f.File("setup.ini"));
-       },
-       [](const RunFolder& f) { settings::WriteSettings(f.Path(), f.File("templates.txt"), kEnd); },
-       [](const RunFolder& f) {
-         std::remove((f.File("setup.ini")).c_str());
-         std::filesystem::rename(f.File("setup.keep"), f.File("setup.ini"));
-       },
-       "I/O error 112."},
+      {"settings saved past the file-size limit", 10, [](const RunFolder&) {},
+       [](const RunFolder& f) { settings::WriteSettings(f.Path(), "other.kvz", "#"); },
+       [](const RunFolder&) {}, "I/O error 112."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFolder folder(false);
     c.prepare(folder);
     std::size_t descriptors = OpenDescriptorCount();
-    EXPECT_EQ(BoxTextOf([&] { c.action(folder); }), c.box);
+    if (c.sizeLimit != 0 && !testing_support::LimitFileSize(c.sizeLimit)) {
+      std::printf("%s: no file-size limit here\n", c.name);
+      c.undo(folder);
+      continue;
+    }
+    std::string box = BoxTextOf([&] { c.action(folder); });
+    if (c.sizeLimit != 0) testing_support::LimitFileSize(0);
+    EXPECT_EQ(box, c.box);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
     c.undo(folder);

@@ -1,6 +1,7 @@
 #include "line_model.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace model {
 
@@ -50,14 +51,21 @@ RunSettings ReadRunSettings(std::string_view fileBytes) {
   for (char c; (c = file.TakeByte()) != '\x1A';) rest += c;
   rest += '\x1A';
 
+  // Well-formed by decoding: the lead's length, continuation bytes 10xxxxxx, and a code
+  // point that is neither overlong for that length, nor a surrogate, nor past U+10FFFF.
   auto lead = static_cast<unsigned char>(rest[0]);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                      : 1;
-  bool whole = rest.size() >= length &&
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  bool whole = length > 1 && lead < 0xF8 && rest.size() >= length &&
                std::all_of(rest.begin() + 1, rest.begin() + std::ptrdiff_t(length),
                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+  if (whole) {
+    std::uint32_t point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      point = (point << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    whole = point >= least[length] && point <= 0x10FFFF && !(point >= 0xD800 && point <= 0xDFFF);
+  }
   settings.endChar = rest.substr(0, whole ? length : 1);
   return settings;
 }

@@ -41,7 +41,8 @@ WindowSettings ReadWindowSettings(std::string_view fileBytes);
 
 // The settings file as the run reads it: line 1, and the end character: the first byte
 // of line 2 (CR when line 2 is empty and a break follows, 0x1A when the file ends), with
-// its continuation bytes when it leads a whole UTF-8 sequence.
+// its continuation bytes when they form a well-formed UTF-8 sequence (no overlong form,
+// no surrogate, nothing past U+10FFFF); otherwise the first byte alone.
 struct RunSettings {
   std::string templatesName;
   std::string endChar;

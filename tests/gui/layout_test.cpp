@@ -3,6 +3,7 @@
 // whose text fits its box in the installed substitute font, scrolling instead of moving
 // controls, and the main menu.
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMenu>
@@ -344,6 +345,72 @@ class LayoutTest : public QObject {
     QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
     QVERIFY(!area->verticalScrollBar()->isVisible());
     for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+  }
+
+  // Screen readers name each edit by its label and describe it by its hint, and name the
+  // buttons and menu items by their captions, without the mnemonic marker.
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("Form1.Edit1") << "Form1"
+                                 << "Edit1"
+                                 << "Имя исходного файла:"
+                                 << "Имя файла, в который нужно вставить возвратные линки и "
+                                    "размножить";
+    QTest::newRow("Form1.Edit2")
+        << "Form1"
+        << "Edit2"
+        << "Номер строки:"
+        << "Номер строки в исходном файле начиная с которой будет произведена вставка";
+    QTest::newRow("Form1.Edit3") << "Form1"
+                                 << "Edit3"
+                                 << "Имя выходного файла:"
+                                 << "\"Основное\" имя выходного файла (без расширения)";
+    QTest::newRow("Form1.Button1") << "Form1"
+                                   << "Button1"
+                                   << "Размножить"
+                                   << "";
+    QTest::newRow("Form1.Button2") << "Form1"
+                                   << "Button2"
+                                   << "Обзор..."
+                                   << "";
+    QTest::newRow("Form2.Edit1") << "Form2"
+                                 << "Edit1"
+                                 << "Имя файла шаблонов:"
+                                 << "";
+    QTest::newRow("Form2.Edit2") << "Form2"
+                                 << "Edit2"
+                                 << "Конечный символ:"
+                                 << "";
+    QTest::newRow("Form2.Button2") << "Form2"
+                                   << "Button2"
+                                   << "Сохранить"
+                                   << "";
+  }
+  void accessibleNames() {
+    QFETCH(QString, form);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QWidget* widget = FormNamed(form)->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+  }
+
+  void accessibleMenuNames() {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Widget(Form1)->menuBar());
+    QVERIFY(bar != nullptr && bar->childCount() == 1);
+    QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("Опции"));
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Menu(Form1->N1));
+    QVERIFY(menu != nullptr);
+    QStringList names;
+    for (int i = 0; i < menu->childCount(); ++i) names << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, QStringList({"Настройка", "", "Выход"}));
   }
 
   void menu() {

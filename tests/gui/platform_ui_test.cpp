@@ -175,7 +175,7 @@ class PlatformUiTest : public QObject {
     QTest::newRow("file error gains a period") << 0 << "File not found.";
     QTest::newRow("message ending in ')' stays") << 1 << "Line number 9 is out of range (1 to 2)";
     QTest::newRow("message ending in '!' stays") << 2 << "Stop!";
-    QTest::newRow("out of memory") << 3 << "std::bad_alloc.";
+    QTest::newRow("out of memory") << 3 << "Out of memory.";
   }
   // Call catches what a handler raises and shows it; the window that was active is active
   // again afterwards and the handler's caller goes on.

@@ -39,6 +39,18 @@ const char* CallName(Call call) {
       return "seek";
     case Call::Close:
       return "close";
+    case Call::Lstat:
+      return "lstat";
+    case Call::Readlink:
+      return "readlink";
+    case Call::Fchmod:
+      return "fchmod";
+    case Call::Fsync:
+      return "fsync";
+    case Call::Rename:
+      return "rename";
+    case Call::Unlink:
+      return "unlink";
   }
   return "?";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,24 @@ int InterruptedError();
 // Whether the file layer looks at the folder of a missing file to tell code 2 from 3
 // (POSIX); Windows tells them apart itself.
 bool MissingFileNeedsALook();
+
+// The error of a refused access (EACCES, ERROR_ACCESS_DENIED): refused to the temporary
+// file of a save, it makes the save write the settings file in place.
+int AccessDeniedError();
+
+// The last call of a settings save: on POSIX the close of the folder after its flush,
+// which may fail without failing the save; on Windows the move of the new file over the
+// old, which fails the save when it fails.
+struct SaveEnd {
+  platform::sys::Call call;
+  bool mayFail;
+};
+SaveEnd EndOfASave();
+
+// Limits the size of the files this process may write to bytes (0: takes the limit away);
+// past it a write fails (EFBIG) and the file layer has the signal that would end the
+// process ignored. False where the system has no such limit (Windows).
+bool LimitFileSize(std::uint64_t bytes);
 
 // Number of descriptors (on Windows, handles) this process has open.
 std::size_t OpenDescriptorCount();

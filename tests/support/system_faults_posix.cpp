@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -14,6 +16,17 @@ std::vector<SystemError> SystemErrors() {
 int InterruptedError() { return EINTR; }
 
 bool MissingFileNeedsALook() { return true; }
+
+int AccessDeniedError() { return EACCES; }
+
+SaveEnd EndOfASave() { return {platform::sys::Call::Close, true}; }
+
+bool LimitFileSize(std::uint64_t bytes) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  limit.rlim_cur = bytes == 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 
 std::size_t OpenDescriptorCount() {
   std::size_t count = 0;

@@ -14,6 +14,12 @@ int InterruptedError() { return 0; }
 
 bool MissingFileNeedsALook() { return false; }
 
+int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
+
+SaveEnd EndOfASave() { return {platform::sys::Call::Rename, false}; }
+
+bool LimitFileSize(std::uint64_t) { return false; }
+
 std::size_t OpenDescriptorCount() {
   DWORD count = 0;
   ::GetProcessHandleCount(::GetCurrentProcess(), &count);

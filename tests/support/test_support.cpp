@@ -61,6 +61,15 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::set<std::string> NamesBut(const TempDir& dir, const std::string& kept) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    std::string name = entry.path().filename().string();
+    if (name != kept) names.insert(name);
+  }
+  return names;
+}
+
 std::string Visible(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QPointer>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTranslator>
 
 #include "platform/errors.h"
@@ -35,7 +39,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   // The window class on X11 and the application id on Wayland, which tie the windows to
   // the desktop entry and its icon.
   QCoreApplication::setApplicationName(QStringLiteral("tamblet"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("tamblet"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("test.zuda.Tamblet"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TAMBLET_VERSION));
   // The main-window rule decides when the program ends, not the last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -61,17 +65,19 @@ Application::~Application() {
 Application& Application::Instance() { return *instance; }
 
 void Application::SetIcon(const std::string& resourceName) {
-  // The build puts the program's icons under ":/icons" (see the backend's CMake file).
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/") + qt::ToText(resourceName)));
+  // The build puts the program's icon under ":/icons/<name>/", one file a size (see
+  // the backend's CMake file).
+  const QDir folder(QStringLiteral(":/icons/") + qt::ToText(resourceName));
+  QIcon icon;
+  for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
+  QApplication::setWindowIcon(icon);
 }
 
 void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
   Form* adopted = form.get();
   forms_.emplace_back(std::move(form), std::move(clearReference));
-  if (mainForm_ == nullptr) {
-    mainForm_ = adopted;
-    adopted->Internals().window->SetMainWindow();
-  }
+  // The first form made is the main form; its window knew it from its creation.
+  if (mainForm_ == nullptr) mainForm_ = adopted;
   Call([adopted] { adopted->FormCreate(); });
   if (adopted->VisibleAtCreation()) adopted->Show();
 }
@@ -86,14 +92,14 @@ int Application::Run() {
 void Application::Terminate() { QCoreApplication::exit(0); }
 
 void Application::ShowError(const std::string& message) noexcept {
-  const QPointer<QWidget> previous = QApplication::activeWindow();
-  // No parent: the box would take over the form's font and colours.
+  const qt::ActiveWindowKept kept;
+  // No parent widget: the box would take over the form's font and colours.
   QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(platform::BoxText(message)),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  qt::KeepCaptionWhole(box);
   box.exec();
-  if (previous != nullptr && previous->isVisible()) previous->activateWindow();
 }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
@@ -101,3 +107,30 @@ WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCurso
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 }  // namespace platform::ui
+
+namespace platform::ui::qt {
+
+ActiveWindowKept::ActiveWindowKept()
+    : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+
+ActiveWindowKept::~ActiveWindowKept() {
+  if (window_ == nullptr || !window_->isVisible()) return;
+  window_->activateWindow();
+  if (focus_ != nullptr && focus_->window() == window_) focus_->setFocus(Qt::OtherFocusReason);
+}
+
+void KeepCaptionWhole(QMessageBox& box) {
+  // The desktop draws the caption in a bold face beside the window's icon and its
+  // buttons; a box made only as wide as a short message cuts it. Room for the caption,
+  // four title-bar squares (icon and three buttons) and a square's margin each side.
+  QFont title = QApplication::font();
+  title.setBold(true);
+  const int square = box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int wanted = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 6 * square;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace platform::ui::qt

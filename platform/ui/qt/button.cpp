@@ -1,3 +1,5 @@
+#include <QKeyEvent>
+
 #include "platform/ui/qt/widgets.h"
 
 namespace platform::ui {
@@ -12,6 +14,16 @@ namespace qt {
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 }  // namespace qt

@@ -1,12 +1,15 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt/fonts.h"
+#include "platform/ui/qt/frame_extents.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 
@@ -33,12 +36,17 @@ void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::
 }  // namespace
 
 Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
-  impl_->window = new qt::FormWindow(name);
+  impl_->window = new qt::FormWindow(name, Application::Instance().MainForm() == nullptr);
 }
 
 Form::~Form() { delete impl_->window; }
 
-void Form::Show() { impl_->window->show(); }
+void Form::Show() {
+  // Shown as a window opened by the user: in front, and with the keyboard.
+  impl_->window->show();
+  impl_->window->raise();
+  impl_->window->activateWindow();
+}
 
 void Form::Hide() { impl_->window->hide(); }
 
@@ -97,11 +105,12 @@ Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text) 
 
 Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
                       const FontSpec& font) {
-  Label* label = AddLabel(name, bounds, text);
-  QLabel* widget = qt::Widget(label);
+  auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
+  // The font first: the text is then measured once, in the font it is drawn in.
   widget->setFont(qt::MakeFont(font));
   SetTextColor(widget, font.color, {QPalette::WindowText});
-  return label;
+  widget->SetBytes(text);
+  return Keep<Label>(impl_->components, widget);
 }
 
 Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
@@ -125,8 +134,34 @@ Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
   return Keep<Bevel>(impl_->components, widget);
 }
 
+namespace {
+
+// Alt pressed and released alone selects the menu bar, as on the platform the program
+// was designed for; Qt's own styles on Linux leave the key to the desktop.
+class AltSelectsMenuBar : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 MenuItem* Form::AddMenu(const char* name, const std::string& text) {
-  QMenu* menu = impl_->window->menuBar()->addMenu(qt::ToText(text));
+  QMenuBar* bar = impl_->window->menuBar();
+  if (bar->actions().isEmpty()) {
+    auto* style = new AltSelectsMenuBar;
+    style->setParent(bar);
+    bar->setStyle(style);
+    // F10 opens the first menu; Esc leaves it.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), impl_->window);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+      if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
+  }
+  QMenu* menu = bar->addMenu(qt::ToText(text));
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
   return Keep<MenuItem>(impl_->components, menu->menuAction(), menu);
@@ -166,9 +201,12 @@ void Form::FinishControls() {
 
 namespace qt {
 
-FormWindow::FormWindow(const char* name) : QMainWindow(nullptr) {
+FormWindow::FormWindow(const char* name, bool mainWindow)
+    : QMainWindow(nullptr), mainWindow_(mainWindow) {
   setObjectName(QString::fromLatin1(name));
-  setWindowFlags(Qt::Tool | kCloseButtonOnly);
+  // A tool window gets no taskbar entry on a Linux desktop; the main window stands for
+  // the program there.
+  setWindowFlags((mainWindow ? Qt::Window : Qt::Tool) | kCloseButtonOnly);
   // Closing decides nothing by itself: the application's main-window rule does.
   setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -183,13 +221,10 @@ FormWindow::FormWindow(const char* name) : QMainWindow(nullptr) {
   setCentralWidget(scrollArea_);
   // The window sets no minimum size of its own: smaller than its contents, it scrolls.
   layout()->setSizeConstraint(QLayout::SetNoConstraint);
-}
-
-void FormWindow::SetMainWindow() {
-  mainWindow_ = true;
-  // A tool window gets no taskbar entry on a Linux desktop; the main window stands for
-  // the program there.
-  setWindowFlags(Qt::Window | kCloseButtonOnly);
+  // The desktop is asked for the frame now, with the native window made (unmapped), so
+  // that its answer comes while the controls are made.
+  winId();
+  RequestFrameExtents(windowHandle());
 }
 
 void FormWindow::SetOuterBounds(QRect bounds) {
@@ -200,6 +235,20 @@ void FormWindow::SetOuterBounds(QRect bounds) {
   resize(bounds.size());
 }
 
+void FormWindow::setVisible(bool visible) {
+  if (visible && !askedForFrame_) {
+    askedForFrame_ = true;
+    const QMargins frame = FrameExtentsBeforeMapping(windowHandle());
+    if (!frame.isNull()) {
+      FitFrame(frame);
+      // Before mapping, the position the desktop is given is the inside's; the frame
+      // then lies around it, with its top left corner where the design has it.
+      move(bounds_.topLeft() + QPoint(frame.left(), frame.top()));
+    }
+  }
+  QMainWindow::setVisible(visible);
+}
+
 bool FormWindow::event(QEvent* event) {
   const bool result = QMainWindow::event(event);
   switch (event->type()) {
@@ -207,7 +256,9 @@ bool FormWindow::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-      FitFrame();
+      // Where the desktop did not answer before mapping, or framed the window otherwise
+      // than it said, the frame it reports now decides.
+      if (windowHandle() != nullptr) FitFrame(windowHandle()->frameMargins());
       break;
     default:
       break;
@@ -215,13 +266,9 @@ bool FormWindow::event(QEvent* event) {
   return result;
 }
 
-void FormWindow::FitFrame() {
-  if (frameFitted_ || windowHandle() == nullptr) return;
-  // The desktop reports the frame some time after the window is shown; until then, and
-  // where there is no frame at all, the inside has the whole outer size.
-  const QMargins frame = windowHandle()->frameMargins();
-  if (frame.isNull()) return;
-  frameFitted_ = true;
+void FormWindow::FitFrame(QMargins frame) {
+  if (frame.isNull() || frame == fittedFrame_) return;
+  fittedFrame_ = frame;
   resize(bounds_.width() - frame.left() - frame.right(),
          bounds_.height() - frame.top() - frame.bottom());
   move(bounds_.topLeft());

@@ -11,6 +11,8 @@ Label::~Label() = default;
 
 void Label::SetText(const std::string& bytes) { impl_->widget->SetBytes(bytes); }
 
+void Label::SetFocusControl(Edit* edit) { impl_->widget->setBuddy(edit->Internals().widget); }
+
 namespace qt {
 
 TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {

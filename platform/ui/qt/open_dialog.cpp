@@ -105,6 +105,7 @@ std::string OpenDialog::FileName() const { return qt::ToBytes(impl_->fileName); 
 
 bool OpenDialog::Execute() {
   using qt::FilterEntry;
+  const qt::ActiveWindowKept kept;
   // No parent: the dialog would take over the form's font and colours.
   QFileDialog dialog(nullptr, qt::ToText(title_));
   dialog.setObjectName(impl_->objectName);

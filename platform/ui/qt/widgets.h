@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -65,11 +67,16 @@ class TextLabel : public QLabel {
 };
 
 // A push button that is never a default button: Enter in an edit presses nothing.
+// With the focus, it is pressed by Space and also by Enter, as the focused button is on
+// the platform the program was designed for.
 class PushButton : public QPushButton {
   Q_OBJECT
 
  public:
   explicit PushButton(QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The bevel: the top and left edges in the light colour and the bottom and right ones in
@@ -94,27 +101,55 @@ class FormWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit FormWindow(const char* name);
+  // mainWindow: whether this is the program's main window (the first form made).
+  FormWindow(const char* name, bool mainWindow);
 
   QWidget* Client() const { return client_; }
   QScrollArea* ScrollArea() const { return scrollArea_; }
   // Outer bounds: the frame's top left corner and the outer size.
   void SetOuterBounds(QRect bounds);
-  void SetMainWindow();
+
+  // Showing a window for the first time first asks the desktop for its frame, so that
+  // the window is mapped once, at its final outer size.
+  void setVisible(bool visible) override;
 
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FitFrame();
+  // Makes the inside the outer bounds less the frame, where the frame differs from the
+  // one the size was last fitted to.
+  void FitFrame(QMargins frame);
 
   QScrollArea* scrollArea_ = nullptr;
   QWidget* client_ = nullptr;
   QRect bounds_;
   bool mainWindow_ = false;
-  bool frameFitted_ = false;
+  bool askedForFrame_ = false;
+  QMargins fittedFrame_;
 };
+
+// While it lives, a modal window of the application's own (the error box, the
+// open-file dialog) is up; when it goes, the window that was active before is active
+// again, and with it the control that had the focus there.
+class ActiveWindowKept {
+ public:
+  ActiveWindowKept();
+  ~ActiveWindowKept();
+  ActiveWindowKept(const ActiveWindowKept&) = delete;
+  ActiveWindowKept& operator=(const ActiveWindowKept&) = delete;
+
+  // The window to give to the modal one as its transient parent (may be null).
+  QWidget* Window() const { return window_; }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+};
+
+// Makes the error box at least as wide as the desktop needs to show its caption whole.
+void KeepCaptionWhole(QMessageBox& box);
 
 // Whether a file name matches one pattern of a filter ("*.kvz", "*.*", "a?c.txt").
 bool MatchesPattern(const QString& pattern, const QString& fileName);

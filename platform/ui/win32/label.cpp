@@ -63,6 +63,12 @@ Label::~Label() {
   if (impl_->fitted != nullptr) ::DeleteObject(impl_->fitted);
 }
 
+// Win32 has no link from a static control to the edit it names: the accessible name of
+// an edit comes from the static control just before it in the window order, which the
+// form's tab order (FinishControls) sets for the controls it walks, not the labels.
+// Nothing is recorded.
+void Label::SetFocusControl(Edit*) {}
+
 void Label::SetText(const std::string& bytes) {
   ::SetWindowTextW(impl_->window, win32::FromUtf8(bytes).c_str());
   if (impl_->fitted != nullptr) {

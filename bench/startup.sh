@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Start-up on a desktop: how long the program takes until its main window is on screen,
+# against a bare Qt window (an empty QMainWindow) started the same way, on a virtual X
+# server with the openbox window manager. Both end as soon as their window is exposed;
+# they are started alternately, and the medians and their ratio are printed.
+# Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default: build, 30)
+set -euo pipefail
+build=$(realpath "${1:-build}")
+runs=${2:-30}
+program=$build/tests/x11/tamblet_x11_probe
+bare=$build/tests/x11/tamblet_bare_window
+for exe in "$program" "$bare"; do
+  [ -x "$exe" ] || { echo "startup.sh: $exe is not built (make build)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for n in $(seq 40 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+export DISPLAY=:$n XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q = && break
+  sleep 0.05
+done
+cd "$work"
+printf 'links.kvz\r\n#' >setup.ini
+
+# Milliseconds from start to exit of one run of a command.
+once() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+export TAMBLET_PROBE_END_WHEN_SHOWN=1
+once "$program" >/dev/null
+once "$bare" >/dev/null
+: >program.times
+: >bare.times
+for _ in $(seq "$runs"); do
+  once "$program" >>program.times
+  once "$bare" >>bare.times
+done
+p=$(median <program.times)
+b=$(median <bare.times)
+awk -v p="$p" -v b="$b" 'BEGIN {
+  printf "main window on screen: %.1f ms, bare window: %.1f ms (medians), ratio %.2f\n",
+         p / 1000, b / 1000, p / b }'

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The windows on a real X server, driven by keys as a person drives them: each case
+# starts its own Xvfb display with the openbox window manager, starts the program
+# (the probe build, which also logs focus, error boxes and window sizes) in a fresh
+# start-up folder, presses keys with xdotool and reads what a user would see: the
+# active window, files on disk, the box's text, window sizes.
+# Usage: x11_test.sh PROBE [CASE...]   (all cases when none is named)
+set -uo pipefail
+probe=$(realpath "$1")
+shift
+
+failures=0
+work=""
+
+fail() {
+  echo "  FAIL: $*"
+  failures=$((failures + 1))
+  return 1
+}
+
+# Waits up to 5 s for a command to succeed.
+wait_for() {
+  local i
+  for i in $(seq 100); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+wm_ready() { xprop -root -notype _NET_WORKAREA | grep -q =; }
+active_title() { xdotool getactivewindow getwindowname 2>/dev/null; }
+is_active() { [ "$(active_title)" = "$1" ]; }
+last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
+has_focus() { [ "$(last_focus)" = "$1" ]; }
+key() { xdotool key --delay 40 "$@"; sleep 0.15; }
+type_text() { xdotool type --delay 30 "$1"; sleep 0.15; }
+
+expect_active() {
+  wait_for is_active "$1" || fail "active window is '$(active_title)', expected '$1'"
+}
+expect_focus() {
+  wait_for has_focus "$1" || fail "focus is on '$(last_focus)', expected '$1'"
+}
+expect_file() {
+  local want
+  want=$(printf '%b' "$2" | od -An -c)
+  wait_for test -f "$work/$1" || { fail "$1 was not written"; return; }
+  [ "$(od -An -c <"$work/$1")" = "$want" ] || fail "$1 holds $(od -An -c <"$work/$1"), expected $want"
+}
+expect_no_file() {
+  [ ! -e "$work/$1" ] || fail "$1 exists"
+}
+
+# Starts a display, the window manager and the program in a new start-up folder whose
+# setup.ini is $1 (none when empty); waits until the main window is active.
+start() {
+  work=$(mktemp -d)
+  printf 'l1\r\nl2\r\n' >"$work/page.html"
+  printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
+  [ -n "$1" ] && printf '%b' "$1" >"$work/setup.ini"
+  local n
+  for n in $(seq 40 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  # openbox names itself early and manages windows only once it has laid out the
+  # desktop, which it announces last (_NET_WORKAREA).
+  wait_for wm_ready || fail "no window manager"
+  (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
+    TAMBLET_PROBE_LOG="$work/log" exec "$probe" >"$work/program.log" 2>&1) &
+  program=$!
+}
+
+stop() {
+  kill "$program" 2>/dev/null
+  wait "$program" 2>/dev/null
+  kill "$wm" "$xvfb" 2>/dev/null
+  wait "$wm" "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+
+# --- cases --------------------------------------------------------------------------
+
+# The settings window opened from the menu is in front with the keyboard: the focus on
+# "Обзор..." at first, Tab and typing go there, Enter on the focused "Сохранить" saves;
+# shown again, the focus is where it was last; chosen again while shown, the main window
+# keeps the keyboard. Both windows are mapped once, at their final size.
+case_settings_window_takes_the_keyboard() {
+  start 'links.kvz\r\n#'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  key alt+Cyrillic_o Cyrillic_en
+  expect_active "Настройка"
+  expect_focus Form2.Button1
+  key Tab
+  expect_focus Form2.Edit2
+  type_text '$'
+  key Tab
+  expect_focus Form2.Button2
+  key Return
+  expect_file setup.ini 'links.kvz\r\n$'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key alt+Cyrillic_o Cyrillic_en
+  expect_active "Настройка"
+  expect_focus Form2.Button2
+  xdotool search --name "Tamblet Ver" windowactivate
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key alt+Cyrillic_o Cyrillic_en
+  sleep 0.3
+  expect_active "Tamblet Ver 2.0 for Windows"
+  grep -q '^exposed Form1 348x201$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
+  grep -q '^exposed Form2 338x121$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
+  ! grep '^resized Form[12]' "$work/log" || fail "a window changed size after it was drawn"
+  stop
+}
+
+# Space and Enter press the focused button; Enter and Esc in an edit press nothing.
+case_keys_on_buttons() {
+  start 'links.kvz\r\n#'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  key Tab
+  type_text page.html
+  key Tab Tab
+  type_text 2
+  key Tab
+  type_text out
+  key Return Escape KP_Enter
+  sleep 0.3
+  expect_no_file out1.html
+  key Tab
+  expect_focus Form1.Button1
+  key Return
+  expect_file out1.html 'l1\r\n<a>\r\nl2\r\n'
+  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  rm "$work/out1.html" "$work/out2.html"
+  key space
+  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  stop
+}
+
+# The error box shows its caption whole and its text; dismissed, the window that was
+# active is active again with its focused control, at start-up and in the settings
+# window alike.
+case_error_box() {
+  start ''
+  wait_for is_active "Tamblet " || fail "no error box at start-up"
+  grep -q '^box Tamblet |File not found\.$' "$work/log" || fail "box: $(grep '^box' "$work/log")"
+  local width
+  width=$(xwininfo -id "$(xdotool getactivewindow)" | awk '/Width:/ {print $2}')
+  # openbox's title bar needs about 190 px for the icon, "Tamblet " and three buttons.
+  [ "$width" -ge 190 ] || fail "the box is $width px wide: its caption is cut"
+  key Return
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  key alt+Cyrillic_o Cyrillic_en
+  expect_active "Настройка"
+  mkdir "$work/setup.ini"
+  key Tab Tab
+  expect_focus Form2.Button2
+  key space
+  wait_for is_active "Tamblet " || fail "no error box for a failed save"
+  key Return
+  expect_active "Настройка"
+  expect_focus Form2.Button2
+  stop
+}
+
+# After the open-file dialog is cancelled or confirmed, the window that opened it is
+# active again with the focus on its "Обзор..." button.
+case_dialog_gives_focus_back() {
+  start 'links.kvz\r\n#'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key alt+Cyrillic_o Cyrillic_en
+  expect_active "Настройка"
+  key space
+  expect_active "Выбор файла шаблонов"
+  key Escape
+  expect_active "Настройка"
+  expect_focus Form2.Button1
+  key space
+  expect_active "Выбор файла шаблонов"
+  type_text "$work/links.kvz"
+  key Return
+  expect_active "Настройка"
+  expect_focus Form2.Button1
+  key Tab Tab
+  key Return
+  expect_file setup.ini "$work/links.kvz\\r\\n#"
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key Tab Tab
+  expect_focus Form1.Button2
+  key space
+  expect_active "Выбор исходного файла"
+  key Escape
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button2
+  stop
+}
+
+# F10 opens the menu and Alt alone selects the menu bar; Esc leaves the menu; the
+# menu's Exit ends the program.
+case_menu_keys() {
+  start 'links.kvz\r\n#'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  key F10
+  key Escape Escape
+  key Cyrillic_en
+  sleep 0.3
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key F10 Cyrillic_en
+  expect_active "Настройка"
+  xdotool search --name "Tamblet Ver" windowactivate
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key alt Down Cyrillic_ve
+  wait_for bash -c "! kill -0 $program" || fail "the menu's Exit did not end the program"
+  stop
+}
+
+# --- runner -------------------------------------------------------------------------
+
+cases=("$@")
+if [ ${#cases[@]} -eq 0 ]; then
+  mapfile -t cases < <(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//')
+fi
+for name in "${cases[@]}"; do
+  before=$failures
+  echo "case $name"
+  "case_$name"
+  [ "$failures" -eq "$before" ] && echo "  ok"
+done
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
