@@ -16,6 +16,7 @@
 
 #include "engine/run.h"
 #include "platform/errors.h"
+#include "platform/native_text.h"
 
 namespace {
 
@@ -118,9 +119,11 @@ int main(int argc, char** argv) {
   }
   if (operands > 3) return BadUsage("extra operand '" + std::string(argv[optind + 3]) + "'");
 
-  // The start-up folder as the main window records it: one trailing "/" removed, so
-  // "/" reads "/setup.ini".
-  if (settingsDir.back() == '/') settingsDir.pop_back();
+  // The start-up folder as the main window records it: one trailing "/" (or the system's
+  // own delimiter, "\" on Windows) removed, so "/" reads "/setup.ini".
+  if (settingsDir.back() == '/' || settingsDir.back() == platform::PathDelimiter()) {
+    settingsDir.pop_back();
+  }
   try {
     engine::StartDir = settingsDir;
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2]);

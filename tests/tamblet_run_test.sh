@@ -41,6 +41,10 @@ pages() {
 case_ "run" 0 "" --settings-dir "$dir/conf" src.html 2 out; pages "run"
 case_ "run with --settings-dir=DIR/" 0 "" "--settings-dir=$dir/conf/" src.html 2 out
 pages "run with --settings-dir=DIR/"
+if [ "$emulated" = yes ]; then  # Windows: its own delimiter ends the folder's name too
+  case_ "run with --settings-dir=DIR\\" 0 "" "--settings-dir=$dir/conf\\" src.html 2 out
+  pages "run with --settings-dir=DIR\\"
+fi
 cp "$dir/conf/setup.ini" .
 case_ "run with the settings of the current folder" 0 "" src.html 2 out
 pages "run with the settings of the current folder"
