@@ -15,6 +15,9 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if [ ! -d "$WINEPREFIX" ]; then
   echo "Making the Wine prefix $WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+  # The new prefix's first start goes on in the background for a few seconds more; a
+  # window test started meanwhile waits for it past its timeout.
+  wineserver -w >/dev/null 2>&1 </dev/null || true
 fi
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
