@@ -5,6 +5,7 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
+BUILD_WIN  ?= build-windows
 BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
@@ -13,7 +14,8 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test test-x11 faults test-long bench test-sanitize fuzz package check-release clean
+.PHONY: setup build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
+  windows test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -61,6 +63,15 @@ fuzz: setup
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
+# The native Windows program, cross-built with MinGW-w64, and its tests under Wine.
+windows: setup
+	cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/test_windows.sh $(BUILD_WIN) $(JOBS)
+
 # The Debian package, built as Debian builds its own: installed under /usr, with the
 # distribution's compiler and linker flags (all its hardening), stripped.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
@@ -77,4 +88,4 @@ check-release: package
 	@bash scripts/check_release.sh $(BUILD_PKG)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PKG)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN) $(BUILD_PKG)

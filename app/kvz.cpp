@@ -1,9 +1,8 @@
 #include "app/kvz.h"
 
-#include <filesystem>
-
 #include "app/setup.h"
 #include "engine/run.h"
+#include "platform/native_text.h"
 #include "platform/ui/application.h"
 
 using platform::ui::BevelStyle;
@@ -60,8 +59,10 @@ TForm1::TForm1() : Form("Form1") {
 }
 
 void TForm1::FormCreate() {
-  engine::StartDir = std::filesystem::current_path().native();
-  if (!engine::StartDir.empty() && engine::StartDir.back() == '/') engine::StartDir.pop_back();
+  engine::StartDir = platform::CurrentDirectory();
+  if (!engine::StartDir.empty() && engine::StartDir.back() == platform::PathDelimiter()) {
+    engine::StartDir.pop_back();
+  }
 }
 
 void TForm1::Button1Click() {

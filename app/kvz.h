@@ -29,7 +29,7 @@ class TForm1 : public platform::ui::Form {
   platform::ui::MenuItem* N3;
   platform::ui::MenuItem* N4;
 
-  // Records StartDir: the current directory, with one trailing "/" removed.
+  // Records StartDir: the current directory, with one trailing path delimiter removed.
   void FormCreate() override;
   // "Размножить": the replication run with the three fields and StartDir.
   void Button1Click();

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "engine/run.h"
-#include "platform/syscalls_posix.h"
+#include "platform/fault_hook.h"
 
 namespace {
 

@@ -13,15 +13,16 @@
 // line that names no run (an unknown option, a missing argument, a wrong number of
 // operands).
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "cli/progress_line.h"
+#include "cli/terminal.h"
 #include "engine/run.h"
 #include "platform/errors.h"
+#include "platform/native_text.h"
 
 namespace {
 
@@ -115,13 +116,16 @@ int main(int argc, char** argv) {
       case kVersion:
         PrintVersion();
         return 0;
-      case ':':
-        return BadUsage("option '" + word.substr(0, word.find('=')) + "' requires an argument");
       default:
+        // Some getopt_long (MinGW's) answer ':' for an argument given to an option that
+        // takes none, others '?': the word itself tells.
         if (word.rfind("--", 0) == 0 && word.find('=') != std::string::npos &&
             TakesNoArgument(options, word.substr(2, word.find('=') - 2))) {
           return BadUsage("option '" + word.substr(0, word.find('=')) +
                           "' doesn't allow an argument");
+        }
+        if (found == ':') {
+          return BadUsage("option '" + word.substr(0, word.find('=')) + "' requires an argument");
         }
         if (word.rfind("--", 0) == 0) {
           return BadUsage("unrecognized option '" + word + "'");
@@ -136,11 +140,13 @@ int main(int argc, char** argv) {
   }
   if (operands > 3) return BadUsage("extra operand '" + std::string(argv[optind + 3]) + "'");
 
-  // The start-up folder as the main window records it: one trailing "/" removed, so
-  // "/" reads "/setup.ini".
-  if (settingsDir.back() == '/') settingsDir.pop_back();
+  // The start-up folder as the main window records it: one trailing "/" (or the system's
+  // own delimiter, "\" on Windows) removed, so "/" reads "/setup.ini".
+  if (settingsDir.back() == '/' || settingsDir.back() == platform::PathDelimiter()) {
+    settingsDir.pop_back();
+  }
   cli::ProgressLine progress(stderr);
-  if (!quiet && isatty(STDERR_FILENO) == 1) {
+  if (!quiet && cli::StandardErrorIsTerminal()) {
     run.progress = [&progress](std::int64_t page, std::int64_t pages) {
       progress.Show(page, pages);
     };

@@ -93,13 +93,15 @@ class OsFile {
 //
 // The bytes go to a new temporary file beside the target, created exclusively under a
 // name no other program can guess; Commit flushes it to the disk, renames it over the
-// target and flushes the folder, so that the rename itself lasts. Where the folder
+// target and flushes the folder, so that the rename itself lasts (on Windows the move is
+// written through to the disk itself, and there is no folder to flush). Where the folder
 // takes no new file (it may not be written) but the target itself may be, the target is
 // written in place instead, which is not atomic: a failure then leaves it cut.
 //
 // The target is the file the name finally points to: a symbolic link is followed, and
 // stays a link to the new file. An existing target keeps its permission bits; a new one
-// gets those a created file gets. A target that is not a regular file is refused with
+// gets those a created file gets. (Windows programs make no links, and the new file gets
+// the access rights its folder hands down.) A target that is not a regular file is refused with
 // 5, and one this process has open through OsFile with 32, before anything is written.
 class FileReplacement {
  public:

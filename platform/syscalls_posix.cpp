@@ -16,16 +16,6 @@ bool& UseFstat() {
   return useFstat;
 }
 
-FaultHook& Hook() {
-  static FaultHook hook;
-  return hook;
-}
-
-Outcome Asked(Call call) {
-  const FaultHook& hook = Hook();
-  return hook ? hook(call) : Outcome::Happen();
-}
-
 // Makes the call unless the hook fails it (errno is then set), and retries it while it
 // is interrupted; the hook is asked again before each retry. make receives the most
 // bytes the call may move: asked, or fewer when the hook shortens it.
@@ -47,8 +37,6 @@ Result Retrying(Call call, std::size_t asked, Make make) {
 }
 
 }  // namespace
-
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 int Open(const char* name, int flags, mode_t mode) {
   return Retrying<int>(Call::Open, 0,

@@ -17,6 +17,9 @@
 # which are taken from the including file's folder.
 # Rule 2, over those folders and bench/: no Qt header (#include <Q...>) outside
 # platform/ui/qt/.
+# Rule 3, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
+# only in the Win32 files of platform/ and bench/ (named *_win.cpp or *_win.h) and in
+# platform/ui/win32/.
 # Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
 set -euo pipefail
 
@@ -92,6 +95,17 @@ awk '
     sub(/^[^<]*</, "", name)
     sub(/>.*/, "", name)
     printf "%s:%d: include <%s> goes against the layers (Qt only under platform/ui/qt)\n",
+           FILENAME, FNR, name
+    bad = 1
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|winuser|wingdi|commctrl|commdlg|shellapi|shlobj|objbase)\.h>/ {
+    if (layer(FILENAME) == "platform/ui/win32") next
+    if ((layer(FILENAME) == "platform" || layer(FILENAME) == "bench") &&
+        FILENAME ~ /_win\.(cpp|h)$/) next
+    name = $0
+    sub(/^[^<]*</, "", name)
+    sub(/>.*/, "", name)
+    printf "%s:%d: include <%s> goes against the layers (Windows only in the Win32 files)\n",
            FILENAME, FNR, name
     bad = 1
   }

@@ -13,7 +13,13 @@ packages=(
   time
   librsvg2-bin icoutils
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
 )
+
+# The Windows build's tests run under Wine with a Russian locale (code page 1251).
+russian_locale() {
+  locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,15 +28,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ! russian_locale; then
+  echo "Making the locale ru_RU.UTF-8"
+  $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

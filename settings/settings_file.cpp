@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/native_text.h"
 
 namespace settings {
 namespace {
@@ -16,28 +17,6 @@ struct ClosedOnFailure {
   ~ClosedOnFailure() { file.CloseQuietly(); }
 };
 
-// A well-formed UTF-8 sequence as its first byte fixes it: its length, and the range of
-// its second byte; every later byte is 80..BF.
-struct Sequence {
-  int length;
-  unsigned char secondLow;
-  unsigned char secondHigh;
-};
-
-// The table of well-formed sequences: a lead byte outside it (00..7F, a lone
-// continuation byte 80..BF, C0, C1, F5..FF) stands alone; the second byte's range rules
-// out overlong forms (E0, F0), surrogates (ED) and code points past 10FFFF (F4).
-Sequence SequenceOf(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {1, 0, 0};
-}
-
 // A settings line of at most kMostLineBytes, and the break after it.
 void NextBoundedLine(platform::TextFile& file, std::string& line) {
   if (!file.TakeLine(line, kMostLineBytes)) {
@@ -49,7 +28,9 @@ void NextBoundedLine(platform::TextFile& file, std::string& line) {
 
 }  // namespace
 
-std::string SettingsPath(const std::string& startDir) { return startDir + "/" + "setup.ini"; }
+std::string SettingsPath(const std::string& startDir) {
+  return startDir + platform::PathDelimiter() + "setup.ini";
+}
 
 void WriteSettings(const std::string& startDir, const std::string& templatesName,
                    const std::string& endText) {
@@ -80,7 +61,7 @@ void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startD
   settingsFile.OpenForRead();
   NextBoundedLine(settingsFile, templatesName);
   endChar.assign(1, settingsFile.TakeByte());
-  Sequence sequence = SequenceOf(static_cast<unsigned char>(endChar[0]));
+  platform::CharacterShape sequence = platform::CharacterOf(static_cast<unsigned char>(endChar[0]));
   for (int k = 1; k < sequence.length; ++k) {
     // TakeByte gives CR at a break and 0x1A at the end, neither of them a continuation.
     unsigned char next = static_cast<unsigned char>(settingsFile.TakeByte());

@@ -10,7 +10,8 @@
 
 namespace settings {
 
-// StartDir + "/" + "setup.ini"; StartDir never ends in "/" (the root is "").
+// StartDir + the path delimiter ("/" on Linux, "\" on Windows) + "setup.ini"; StartDir
+// never ends in a delimiter (the root is "").
 std::string SettingsPath(const std::string& startDir);
 
 // The longest settings line read: far beyond any file name a file system takes. A longer
@@ -35,8 +36,9 @@ WindowSettings ReadWindowSettings(const std::string& startDir);
 // The run's reader, through the run's own handle: line 1 as the templates name (refused
 // with code 3 when longer than kMostLineBytes), and as the end character the first
 // character of line 2: its first byte, with the bytes after it when together they form a
-// well-formed UTF-8 sequence (no overlong form, surrogate or cut sequence), and the first
-// byte alone otherwise. When line 2 is empty the end
+// well-formed character of the system's text (platform::CharacterOf: on Linux a UTF-8
+// sequence with no overlong form, surrogate or cut; on Windows every character of the
+// ANSI code page is one byte), and the first byte alone otherwise. When line 2 is empty the end
 // character is CR (a break follows) or 0x1A (the file ends), which no line can match.
 // The handle is closed on every way out.
 void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startDir,

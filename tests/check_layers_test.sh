@@ -31,6 +31,8 @@ put "$bad/platform/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "platform/u
 put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/ui/qt/x.h"' \
     '#include "tests/support/test_support.h"'
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
+put "$bad/platform/text_file.cpp" '#include "platform/text_file.h"' '#include <windows.h>'
+put "$bad/app/setup.cpp" '#include <commctrl.h>'
 put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "platform/ui/application.h"' \
     '#include "app/kvz.h"' '#include <QCoreApplication>'
 expected=$(LC_ALL=C sort <<'LINES'
@@ -44,6 +46,8 @@ platform/ui/qt/form_qt.cpp:2: include "platform/ui/win32/form_win.h" goes agains
 app/kvz.cpp:2: include "platform/ui/qt/x.h" goes against the layers
 app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
 bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
+platform/text_file.cpp:2: include <windows.h> goes against the layers (Windows only in the Win32 files)
+app/setup.cpp:1: include <commctrl.h> goes against the layers (Windows only in the Win32 files)
 cli/tamblet_run.cpp:2: include "platform/ui/application.h" goes against the layers
 cli/tamblet_run.cpp:3: include "app/kvz.h" goes against the layers
 cli/tamblet_run.cpp:4: include <QCoreApplication> goes against the layers (Qt only under platform/ui/qt)
@@ -69,7 +73,10 @@ put "$good/platform/ui/qt/form_qt.cpp" '#include "platform/ui/qt/widgets.h"' \
     '#include "platform/ui/form.h"' '#include "platform/errors.h"' '#include <QWidget>' \
     '#include <QtCore>'
 put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h"' \
-    '#include "platform/ui/form.h"'
+    '#include "platform/ui/form.h"' '#include <windows.h>' '#include <commctrl.h>'
+put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
+put "$good/platform/syscalls_win.h" '#include <windows.h>'
+put "$good/bench/append_loop_win.cpp" '#include <windows.h>'
 put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
     '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
     '#include "platform/errors.h"' '#include "app/tamblet.xpm"'

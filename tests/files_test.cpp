@@ -1,21 +1,20 @@
 // The file layer: failure codes and their messages, the error box's period rule, and the
-// sharing rules kept by the process's own table of open files.
+// sharing rules. Rows and tests only one platform has are in files_posix_test.cpp and
+// files_win_test.cpp.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/syscalls_posix.h"
 #include "platform/text_file.h"
+#include "tests/files_platform.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace files_test {
 
 using platform::Access;
 using platform::TextFile;
@@ -78,7 +77,6 @@ TEST(FailureMessages, AnyErrorHasTheMessageTheBoxShows) {
   EXPECT_EQ(platform::MessageOf(std::runtime_error("Stop!")), "Stop!");
 }
 
-// Opens name with access through a text file and returns the failure code, 0 for none.
 int OpenCode(const std::string& name, Access access) {
   TextFile file;
   file.Bind(name);
@@ -98,25 +96,19 @@ TEST(FileOpen, FailuresGiveTheSystemsCodes) {
   TempDir dir;
   WriteBytes(dir.File("file"), "x");
   std::filesystem::create_directory(dir.File("folder"));
-  const std::string longName = dir.File(std::string(300, 'n'));
-  const struct {
-    const char* name;
-    std::string path;
-    Access access;
-    int code;
-  } cases[] = {
+  std::vector<OpenCase> cases = {
       {"read a missing file", dir.File("missing"), Access::Read, 2},
       {"append to a missing file", dir.File("missing"), Access::Append, 2},
       {"read in a missing folder", dir.File("nofolder/x"), Access::Read, 3},
       {"create in a missing folder", dir.File("nofolder/x"), Access::CreateFresh, 3},
       {"a file used as a folder", dir.File("file/x"), Access::Read, 3},
-      {"a name too long", longName, Access::CreateFresh, 3},
       {"a zero byte in the name", dir.File("fi") + std::string(1, '\0') + "le", Access::Read, 3},
       {"read a folder", dir.File("folder"), Access::Read, 5},
       {"create over a folder", dir.File("folder"), Access::CreateFresh, 5},
       {"append to a folder", dir.File("folder"), Access::Append, 5},
       {"read an existing file", dir.File("file"), Access::Read, 0},
   };
+  for (OpenCase& c : PlatformOpenCases(dir)) cases.push_back(std::move(c));
   for (const auto& c : cases) {
     EXPECT_EQ(OpenCode(c.path, c.access), c.code) << c.name;
   }
@@ -135,65 +127,6 @@ TEST(FileOpen, RelativeNamesResolveAgainstTheCurrentDirectoryAtTheOpen) {
   EXPECT_EQ(OpenCode("../sub/rel", Access::Read), 0);
 }
 
-// Past the file-size limit a write fails as on a full disk, and the process lives on
-// (the signal that would end it is ignored); the bytes that fit stay.
-TEST(FileWrite, FileSizeLimitFailsWithTheFullDiskCodeAndKeepsWhatFits) {
-  TempDir dir;
-  const std::string name = dir.File("page.html");
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  TextFile file;
-  file.Bind(name);
-  file.CreateFresh();
-  file.PutLine("more than ten bytes");
-  int code = 0;
-  try {
-    file.CloseText();
-  } catch (const platform::InOutError& error) {
-    code = error.Code();
-  }
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  EXPECT_EQ(code, 112);
-  EXPECT_EQ(ReadBytes(name), "more than ");
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(platform::OpenFileCount(), 0u);
-}
-
-// Where the system refuses statx, fstat takes its place from then on, and the identity
-// the sharing rules need still comes through.
-TEST(FileOpen, FstatStandsInWhereStatxIsRefused) {
-  TempDir dir;
-  const std::string name = dir.File("page.html");
-  WriteBytes(name, "text");
-  for (int refusal : {ENOSYS, EPERM}) {
-    SCOPED_TRACE(refusal);
-    platform::sys::ResetFstatFallback();
-    int asked = 0;
-    platform::sys::SetFaultHook([&](platform::sys::Call call) {
-      if (call != platform::sys::Call::Fstat) return platform::sys::Outcome::Happen();
-      ++asked;
-      return asked == 1 ? platform::sys::Outcome::Fail(refusal) : platform::sys::Outcome::Happen();
-    });
-    platform::OsFile reader;
-    reader.Open(name, Access::Read);
-    EXPECT_TRUE(platform::sys::FstatFallback());
-    platform::OsFile writer;
-    try {
-      writer.Open(dir.File("./page.html"), Access::Append);
-      ADD_FAILURE() << "a file open for reading was opened for writing";
-    } catch (const platform::InOutError& error) {
-      EXPECT_EQ(error.Code(), 32);
-    }
-    // statx was tried once; fstat answered for the first open and for the second.
-    EXPECT_EQ(asked, 3);
-    platform::sys::SetFaultHook(nullptr);
-  }
-  platform::sys::ResetFstatFallback();
-}
-
 // The first open is held while the second is tried; the second name may be another name
 // of the same file.
 TEST(FileSharing, SecondOpensFollowTheSharingRules) {
@@ -201,30 +134,17 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
   const std::string original = "line one\r\nline two\r\n";
   const std::string file = dir.File("page.html");
   WriteBytes(file, original);
-  ASSERT_EQ(::link(file.c_str(), dir.File("hard.html").c_str()), 0);
-  std::filesystem::create_symlink(file, dir.File("soft.html"));
-
-  const struct {
-    const char* name;
-    Access first;
-    std::string second;
-    Access then;
-    int code;
-  } cases[] = {
+  std::vector<SharingCase> cases = {
       {"read while read", Access::Read, file, Access::Read, 0},
       {"create while read", Access::Read, file, Access::CreateFresh, 32},
       {"append while read", Access::Read, file, Access::Append, 32},
       {"read while written", Access::Append, file, Access::Read, 32},
       {"append while written", Access::Append, file, Access::Append, 32},
       {"create while written", Access::CreateFresh, file, Access::CreateFresh, 32},
-      {"create a hard link of a file read", Access::Read, dir.File("hard.html"),
-       Access::CreateFresh, 32},
-      {"create a symbolic link of a file read", Access::Read, dir.File("soft.html"),
-       Access::CreateFresh, 32},
       {"create the same file by another path", Access::Read, dir.Path() + "/./page.html",
        Access::CreateFresh, 32},
-      {"read a link of a file written", Access::Append, dir.File("soft.html"), Access::Read, 32},
   };
+  for (SharingCase& c : PlatformSharingCases(dir, file)) cases.push_back(std::move(c));
   for (const auto& c : cases) {
     platform::OsFile held;
     held.Open(file, c.first);
@@ -241,4 +161,4 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
-}  // namespace
+}  // namespace files_test

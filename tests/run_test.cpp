@@ -1,91 +1,30 @@
 // The replication run, end to end on real files: the pages it writes, byte for byte, and
-// how it stops.
+// how it stops. What only one platform has is in run_posix_test.cpp.
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/fault_hook.h"
 #include "platform/files.h"
-#include "platform/syscalls_posix.h"
-#include "settings/settings_file.h"
+#include "platform/native_text.h"
+#include "tests/run_fixture.h"
+#include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace run_test {
 
-using testing_support::Exists;
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::Visible;
-using testing_support::WriteBytes;
-
-// A start-up folder with the settings file, and a work folder that is the current
-// directory, where the source, the templates and the pages lie.
-class RunTest : public ::testing::Test {
- protected:
-  RunTest() : startDir_(dir_.File("start")), work_(dir_.File("work")) {
-    std::filesystem::create_directory(startDir_);
-    std::filesystem::create_directory(work_);
-    inWork_.emplace(work_);
-  }
-
-  // setup.ini naming the templates file "tpl.kvz" with the given second line.
-  void Settings(const std::string& endLine, const std::string& templatesName = "tpl.kvz") {
-    WriteBytes(startDir_ + "/setup.ini", templatesName + "\r\n" + endLine);
-  }
-
-  // Runs and returns the error box's text, or "" on success.
-  std::string Run(const std::string& source, const std::string& line, const std::string& base) {
-    try {
-      engine::StartDir = startDir_;
-      engine::Replicate(source, line, base);
-      return "";
-    } catch (const platform::Error& error) {
-      return platform::BoxText(error.what());
-    }
-  }
-
-  // The pages base1.html, base2.html, ... that exist in the work folder.
-  std::vector<std::string> Pages(const std::string& base = "out") {
-    std::vector<std::string> pages;
-    for (int k = 1; Exists(work_ + "/" + base + std::to_string(k) + ".html"); ++k) {
-      pages.push_back(Visible(ReadBytes(work_ + "/" + base + std::to_string(k) + ".html")));
-    }
-    return pages;
-  }
-
-  static std::vector<std::string> Visibles(const std::vector<std::string>& pages) {
-    std::vector<std::string> out;
-    for (const auto& page : pages) out.push_back(Visible(page));
-    return out;
-  }
-
-  // The error box's text of an action, or "" when it succeeds.
-  template <typename Action>
-  std::string BoxOf(Action action) {
-    try {
-      action();
-      return "";
-    } catch (const platform::Error& error) {
-      return platform::BoxText(error.what());
-    }
-  }
-
-  TempDir dir_;
-  std::string startDir_;
-  std::string work_;
-  std::optional<testing_support::CurrentDir> inWork_;
-};
+// "§": two bytes in UTF-8 on Linux, one in the ANSI code page on Windows.
+const std::string kSection = platform::CharacterLength(0xC2) == 2 ? "\xC2\xA7" : "\xA7";
 
 TEST_F(RunTest, WritesOnePagePerBlockWithTheBlockBeforeTheChosenLine) {
   Settings("#");
@@ -179,10 +118,10 @@ TEST_F(RunTest, PageSets) {
        "X\r\n#;\r\n#\r\n",
        "1",
        {"X\r\n#;\r\na\r\nb\r\n"}},
-      {"UTF-8 end character",
-       "§",
+      {"end character above ASCII",
+       kSection,
        "a\r\nb",
-       "X\r\n§\r\nY\r\n§",
+       "X\r\n" + kSection + "\r\nY\r\n" + kSection,
        "2",
        {"a\r\nX\r\nb\r\n", "a\r\nY\r\nb\r\n"}},
       {"bytes after 0x1A are not read",
@@ -293,7 +232,10 @@ TEST_F(RunTest, FailuresStopTheRunWithTheirMessage) {
     WriteBytes("empty.html", "");
     WriteBytes(c.base == "tpl" ? "tpl1.html" : "tpl.kvz", templates);
     if (c.source == "out2.html") WriteBytes("out2.html", source);
-    std::filesystem::create_symlink("src.html", "link1.html");
+    // Windows makes no symbolic links for a program without the privilege to.
+    std::error_code noLinks;
+    std::filesystem::create_symlink("src.html", "link1.html", noLinks);
+    if (c.base == "link" && noLinks) continue;
 
     EXPECT_EQ(Run(c.source, c.line, c.base), c.message);
     EXPECT_EQ(Pages(), Visibles(c.pages));
@@ -338,6 +280,21 @@ TEST_F(RunTest, EmptySourceOrTemplatesNameFailsAtTheFirstRead) {
   }
 }
 
+// Where the file system compares names without regard to letter case (Windows), a page
+// whose name differs from the source's only in case is the source, and the system's
+// sharing rule refuses it before any byte of the source changes.
+TEST_F(RunTest, APageNamedAsTheSourceInAnotherLetterCaseIsRefused) {
+  WriteBytes("case.tmp", "");
+  if (!Exists("CASE.TMP")) GTEST_SKIP() << "names here differ by letter case";
+  Settings("#");
+  WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
+  WriteBytes("OUT2.html", "a\r\nb");
+  EXPECT_EQ(Run("OUT2.html", "1", "out"), "I/O error 32.");
+  EXPECT_EQ(ReadBytes("out1.html"), "X\r\na\r\nb\r\n");
+  EXPECT_EQ(ReadBytes("OUT2.html"), "a\r\nb") << "the source is never changed";
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
 // After a failure the files the run held are released: the same run, mended, works.
 TEST_F(RunTest, ARunAfterAFailureOpensTheSameFilesAgain) {
   Settings("#");
@@ -355,74 +312,7 @@ TEST_F(RunTest, ARunAfterAFailureOpensTheSameFilesAgain) {
   EXPECT_EQ(ReadBytes("next1.html"), "a\r\nY\r\nb\r\na\r\nX\r\nb\r\n");
 }
 
-// Every file the program reads or writes must be a regular file: anything else is
-// refused with "File access denied." at once, without waiting on it or reading it, in
-// each of the places a file is named.
-TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
-  struct Kind {
-    const char* name;
-    void (*make)(const std::string& path);
-  };
-  const Kind kinds[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
-      {"endless device",
-       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
-      {"socket",
-       [](const std::string& path) {
-         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         path.copy(address.sun_path, path.size());
-         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         close(fd);
-       }},
-      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
-  };
-  struct Role {
-    const char* name;
-    const char* file;  // in the work folder, or "setup.ini" in the start-up folder
-    bool settings;     // the file is the start-up folder's "setup.ini"
-    std::function<std::string()> action;  // the error box's text
-  };
-  auto run = [this] { return Run("src.html", "1", "out"); };
-  const Role roles[] = {
-      {"source", "odd", false, [this] { return Run("odd", "1", "out"); }},
-      {"templates file", "tpl.kvz", false, run},
-      {"settings file of a run", "setup.ini", true, run},
-      {"settings file of the window", "setup.ini", true,
-       [this] { return BoxOf([&] { settings::ReadWindowSettings(startDir_); }); }},
-      {"settings file saved", "setup.ini", true,
-       [this] { return BoxOf([&] { settings::WriteSettings(startDir_, "tpl.kvz", "#"); }); }},
-      {"existing page", "out1.html", false, run},
-  };
-  for (const Kind& kind : kinds) {
-    for (const Role& role : roles) {
-      SCOPED_TRACE(std::string(kind.name) + " as the " + role.name);
-      for (const auto& entry : std::filesystem::directory_iterator(work_)) {
-        std::filesystem::remove_all(entry.path());
-      }
-      std::filesystem::remove_all(startDir_ + "/setup.ini");
-      Settings("#");
-      WriteBytes("src.html", "a\r\nb");
-      WriteBytes("tpl.kvz", "X\r\n#\r\n");
-      std::string path = role.settings ? startDir_ + "/setup.ini" : work_ + "/" + role.file;
-      std::filesystem::remove(path);
-      kind.make(path);
-      alarm(10);  // a blocked open ends the test instead of hanging it
-      std::string box = role.action();
-      alarm(0);
-      EXPECT_EQ(box, "File access denied.");
-      EXPECT_EQ(std::filesystem::symlink_status(path).type() != std::filesystem::file_type::regular,
-                true)
-          << "the file was replaced";
-      if (std::string(role.file) != "out1.html") {
-        EXPECT_FALSE(Exists("out1.html"));
-      }
-      EXPECT_EQ(platform::OpenFileCount(), 0u);
-    }
-  }
-}
+namespace {
 
 // Whole pages against the line-by-line run: the same inputs, run once each way in a
 // folder of its own, leave the same error and the same files byte for byte, whatever
@@ -438,7 +328,9 @@ struct WholePagesCase {
   std::vector<std::pair<std::string, std::string>> files = {};
   // When set, makes for each run the hook that answers its system calls through the seam.
   std::function<platform::sys::FaultHook()> fault = nullptr;
-  std::size_t fileSizeLimit = 0;  // when not 0, the run's file-size limit in bytes
+  // When not 0, the run's file-size limit in bytes; the case is left out where the system
+  // has no such limit (Windows).
+  std::uint64_t fileSizeLimit = 0;
 };
 
 // What a run left: the error box's text, then every file of the folder with its bytes.
@@ -458,13 +350,7 @@ std::vector<std::string> RunLeaves(const std::string& folder, const WholePagesCa
     }
   }
 
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  if (c.fileSizeLimit != 0) {
-    struct rlimit limit = saved;
-    limit.rlim_cur = c.fileSizeLimit;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
+  if (c.fileSizeLimit != 0) testing_support::LimitFileSize(c.fileSizeLimit);
   if (c.fault) platform::sys::SetFaultHook(c.fault());
   std::string box;
   try {
@@ -476,7 +362,7 @@ std::vector<std::string> RunLeaves(const std::string& folder, const WholePagesCa
     box = platform::BoxText(error.what());
   }
   platform::sys::SetFaultHook(nullptr);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  if (c.fileSizeLimit != 0) testing_support::LimitFileSize(0);
 
   std::vector<std::string> left = {"box: " + box};
   std::vector<std::string> names;
@@ -537,11 +423,12 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
        nullptr,
        7},
   };
-  // Every read of a run over the large source fails in turn, or returns 0 (the end of
-  // the file there): in the settings, the templates, the count, at the start or in the
-  // middle of a page. The reads are the same both ways; the last ones tried are past a
-  // clean run's.
+  // Every read of a run over the large source fails in turn (a device's I/O error, in the
+  // system's numbering), or returns 0 (the end of the file there): in the settings, the
+  // templates, the count, at the start or in the middle of a page. The reads are the
+  // same both ways; the last ones tried are past a clean run's.
   using platform::sys::Outcome;
+  const int ioError = testing_support::SystemErrors().at(1).error;
   for (int n = 1; n <= 20; ++n) {
     cases.push_back({"read fails",
                      big,
@@ -549,7 +436,7 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
                      "45",
                      "src.html",
                      {},
-                     AtNth(Call::Read, n, Outcome::Fail(EIO))});
+                     AtNth(Call::Read, n, Outcome::Fail(ioError))});
     cases.push_back({"read returns 0",
                      big,
                      blocks,
@@ -566,7 +453,7 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
                      "45",
                      "src.html",
                      {},
-                     AtNth(Call::Open, n, Outcome::Fail(EIO))});
+                     AtNth(Call::Open, n, Outcome::Fail(ioError))});
   }
 
   TempDir dir;
@@ -574,6 +461,10 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
   for (const WholePagesCase& c : cases) {
     std::string folder = dir.File(std::to_string(++number));
     SCOPED_TRACE(std::to_string(number) + ": " + c.name);
+    if (c.fileSizeLimit != 0 && !testing_support::LimitFileSize(0)) {
+      std::printf("%s: no file-size limit here\n", c.name);
+      continue;
+    }
     std::vector<std::string> perLine = RunLeaves(folder + "/line", c, engine::PageWrites::PerLine);
     std::vector<std::string> whole = RunLeaves(folder + "/whole", c, engine::PageWrites::WholePage);
     EXPECT_EQ(whole, perLine);
@@ -581,3 +472,4 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
 }
 
 }  // namespace
+}  // namespace run_test

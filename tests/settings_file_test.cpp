@@ -2,20 +2,13 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <filesystem>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "platform/errors.h"
+#include "platform/fault_hook.h"
 #include "platform/files.h"
-#include "platform/syscalls_posix.h"
+#include "platform/native_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -25,9 +18,23 @@ using testing_support::TempDir;
 using testing_support::Visible;
 using testing_support::WriteBytes;
 
+// Linux joins with "/", Windows with "\\".
 TEST(SettingsFile, LivesInTheStartDirectory) {
-  EXPECT_EQ(settings::SettingsPath("/home/user/site"), "/home/user/site/setup.ini");
-  EXPECT_EQ(settings::SettingsPath(""), "/setup.ini");
+  const bool windows = platform::PathDelimiter() == '\\';
+  const struct {
+    const char* startDir;
+    const char* onLinux;
+    const char* onWindows;
+  } cases[] = {
+      {"/home/user/site", "/home/user/site/setup.ini", "/home/user/site\\setup.ini"},
+      {"", "/setup.ini", "\\setup.ini"},
+      {"C:", "C:/setup.ini", "C:\\setup.ini"},
+      {"C:\\Сайт", "C:\\Сайт/setup.ini", "C:\\Сайт\\setup.ini"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(settings::SettingsPath(c.startDir), windows ? c.onWindows : c.onLinux)
+        << "StartDir \"" << c.startDir << "\"";
+  }
 }
 
 TEST(SettingsFile, WriterPutsTheNameAndTheWholeEndTextWithoutAFinalBreak) {
@@ -67,13 +74,6 @@ TEST(SettingsFile, ReadersTakeLineOneAndTheStartOfLineTwo) {
       {"third line ignored", "t.kvz\r\n#\r\nthird\r\n", "t.kvz", "#", "#"},
       {"empty file", "", "", "", "\x1A"},
       {"LF breaks make one line", "t.kvz\n#\n", "t.kvz\n#\n", "", "\x1A"},
-      {"two-byte UTF-8 character", "t\r\n§rest", "t", "§rest", "§"},
-      {"three-byte UTF-8 character", "t\r\n€", "t", "€", "€"},
-      {"four-byte UTF-8 character", "t\r\n😀x", "t", "😀x", "😀"},
-      {"incomplete sequence gives its first byte", "t\r\n\xD0#", "t", "\xD0#", "\xD0"},
-      {"sequence cut by the end of the file", "t\r\n\xE2\x82", "t", "\xE2\x82", "\xE2"},
-      {"continuation byte alone", "t\r\n\x80\x80", "t", "\x80\x80", "\x80"},
-      {"single-byte code page letter", "t\r\n\xE9", "t", "\xE9", "\xE9"},
   };
   TempDir dir;
   platform::TextFile runHandle;
@@ -86,6 +86,40 @@ TEST(SettingsFile, ReadersTakeLineOneAndTheStartOfLineTwo) {
     settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
     EXPECT_EQ(templatesName, c.templatesName) << c.name;
     EXPECT_EQ(Visible(endChar), Visible(c.runEnd)) << c.name;
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Where text is UTF-8 (Linux) the end character is a whole UTF-8 sequence; in an ANSI
+// code page (Windows) every character, and so the end character, is one byte.
+TEST(SettingsFile, TheRunsEndCharacterIsOneCharacterOfTheSystemsText) {
+  const bool utf8 = platform::CharacterLength(0xC2) == 2;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string endText;  // what the settings window shows
+    std::string utf8End;  // the run's end character where text is UTF-8
+    std::string ansiEnd;  // ... where it is in an ANSI code page
+  } cases[] = {
+      {"two-byte UTF-8 character", "t\r\n§rest", "§rest", "§", "\xC2"},
+      {"three-byte UTF-8 character", "t\r\n€", "€", "€", "\xE2"},
+      {"four-byte UTF-8 character", "t\r\n😀x", "😀x", "😀", "\xF0"},
+      {"incomplete sequence gives its first byte", "t\r\n\xD0#", "\xD0#", "\xD0", "\xD0"},
+      {"sequence cut by the end of the file", "t\r\n\xE2\x82", "\xE2\x82", "\xE2", "\xE2"},
+      {"continuation byte alone", "t\r\n\x80\x80", "\x80\x80", "\x80", "\x80"},
+      {"single-byte code page letter", "t\r\n\xE9", "\xE9", "\xE9", "\xE9"},
+      {"code page 1251 letters", "t\r\n\xC6\xBB", "\xC6\xBB", "\xC6\xBB", "\xC6"},
+  };
+  TempDir dir;
+  platform::TextFile runHandle;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File("setup.ini"), c.bytes);
+    EXPECT_EQ(Visible(settings::ReadWindowSettings(dir.Path()).endText), Visible(c.endText))
+        << c.name;
+    std::string templatesName, endChar;
+    settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
+    EXPECT_EQ(templatesName, "t") << c.name;
+    EXPECT_EQ(Visible(endChar), Visible(utf8 ? c.utf8End : c.ansiEnd)) << c.name;
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
@@ -122,7 +156,9 @@ TEST(SettingsFile, FailedSaveLeavesNothingOpen) {
 
 // The run's end character: the first byte of line 2, with the bytes after it only when
 // together they form a well-formed UTF-8 sequence; anything else gives the first byte.
+// In an ANSI code page (Windows) it is always the first byte.
 TEST(SettingsFile, EndCharacterIsAWellFormedSequenceOrItsFirstByte) {
+  const bool utf8 = platform::CharacterLength(0xC2) == 2;
   const struct {
     const char* name;
     std::string line2;
@@ -158,7 +194,7 @@ TEST(SettingsFile, EndCharacterIsAWellFormedSequenceOrItsFirstByte) {
     WriteBytes(dir.File("setup.ini"), "t.kvz\r\n" + c.line2);
     std::string templatesName, endChar;
     settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar);
-    EXPECT_EQ(Visible(endChar), Visible(c.endChar)) << c.name;
+    EXPECT_EQ(Visible(endChar), Visible(utf8 ? c.endChar : c.line2.substr(0, 1))) << c.name;
   }
 }
 
@@ -211,130 +247,6 @@ TEST(SettingsFile, OverlongLineIsRefusedWithoutReadingItWhole) {
     platform::sys::SetFaultHook(nullptr);
     EXPECT_LE(reads, 6u);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
-  }
-}
-
-// The names in a folder but the settings file: what a save must not leave behind.
-std::set<std::string> Others(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    std::string name = entry.path().filename().string();
-    if (name != "setup.ini") names.insert(name);
-  }
-  return names;
-}
-
-// A save that fails at any step leaves the old file byte for byte and no temporary file;
-// one whose folder refuses new files writes the settings in place; one that meets a
-// taken temporary name takes another.
-TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
-  using platform::sys::Call;
-  using platform::sys::Outcome;
-  const std::string old = "old.kvz\r\n@";
-  const struct {
-    const char* name;
-    Call call;
-    int error;
-    const char* box;  // nullptr: the save succeeds
-  } cases[] = {
-      {"the temporary file cannot be created", Call::Open, ENOSPC, "I/O error 112."},
-      {"the temporary name is taken", Call::Open, EEXIST, nullptr},
-      {"the folder takes no new file", Call::Open, EACCES, nullptr},
-      {"the permission bits cannot be set", Call::Fchmod, EPERM, "File access denied."},
-      {"the write fails", Call::Write, ENOSPC, "I/O error 112."},
-      {"the flush fails", Call::Fsync, EIO, "I/O error 1005."},
-      {"the close fails", Call::Close, EIO, "I/O error 1005."},
-      {"the rename fails", Call::Rename, EXDEV, "I/O error 1018."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteBytes(dir.File("setup.ini"), old);
-    bool failed = false;
-    platform::sys::SetFaultHook([&](Call call) {
-      if (call != c.call || failed) return Outcome::Happen();
-      failed = true;
-      return Outcome::Fail(c.error);
-    });
-    std::string box;
-    try {
-      settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    } catch (const platform::Error& error) {
-      box = platform::BoxText(error.what());
-    }
-    platform::sys::SetFaultHook(nullptr);
-    EXPECT_TRUE(failed) << "the call was not made";
-    EXPECT_EQ(box, c.box ? c.box : "");
-    EXPECT_EQ(ReadBytes(dir.File("setup.ini")), c.box ? old : "new.kvz\r\n#");
-    EXPECT_EQ(Others(dir), std::set<std::string>{});
-    EXPECT_EQ(platform::OpenFileCount(), 0u);
-  }
-}
-
-// The saved file keeps the old one's permission bits, whatever the process's mask, and a
-// settings file that is a symbolic link is saved to its target, the link staying.
-TEST(SettingsSave, KeepsPermissionBitsAndLinks) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.File("real"));
-  WriteBytes(dir.File("real/settings.txt"), "old.kvz\r\n@");
-  ASSERT_EQ(chmod(dir.File("real/settings.txt").c_str(), 0607), 0);
-  std::filesystem::create_symlink("real/settings.txt", dir.File("setup.ini"));
-
-  settings::WriteSettings(dir.Path(), "new.kvz", "#");
-
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("setup.ini")));
-  EXPECT_EQ(std::filesystem::read_symlink(dir.File("setup.ini")), "real/settings.txt");
-  EXPECT_EQ(ReadBytes(dir.File("real/settings.txt")), "new.kvz\r\n#");
-  struct stat info {};
-  ASSERT_EQ(stat(dir.File("real/settings.txt").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0607u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("real")), {}), 1);
-}
-
-// A save killed at any of its calls leaves the old settings file or the whole new one,
-// never a cut one: a child process saves and is killed by the seam at call k.
-TEST(SettingsSave, KilledAtAnyCallLeavesTheOldFileOrTheNewOne) {
-  const std::string old = "old.kvz\r\n@";
-  const std::string saved = "new.kvz\r\n#";
-  TempDir dir;
-  std::vector<platform::sys::Call> calls;
-  {
-    WriteBytes(dir.File("setup.ini"), old);
-    platform::sys::SetFaultHook([&](platform::sys::Call call) {
-      calls.push_back(call);
-      return platform::sys::Outcome::Happen();
-    });
-    settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    platform::sys::SetFaultHook(nullptr);
-  }
-  std::size_t rename = 0;
-  for (std::size_t k = 1; k <= calls.size(); ++k) {
-    if (calls[k - 1] == platform::sys::Call::Rename) rename = k;
-  }
-  ASSERT_NE(rename, 0u);
-  for (std::size_t k = 1; k <= calls.size(); ++k) {
-    SCOPED_TRACE("killed at call " + std::to_string(k) + " of " + std::to_string(calls.size()));
-    WriteBytes(dir.File("setup.ini"), old);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::size_t made = 0;
-      platform::sys::SetFaultHook([&](platform::sys::Call) {
-        if (++made == k) raise(SIGKILL);
-        return platform::sys::Outcome::Happen();
-      });
-      try {
-        settings::WriteSettings(dir.Path(), "new.kvz", "#");
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    // Killed before the rename is made, the old file stands; after it, the new one.
-    EXPECT_EQ(ReadBytes(dir.File("setup.ini")), k <= rename ? old : saved);
-    for (const std::string& name : Others(dir)) std::filesystem::remove(dir.File(name));
   }
 }
 

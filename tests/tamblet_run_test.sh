@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # tamblet-run end to end: for each case of the table, its exit status, what it prints on
 # standard output and standard error, and, for the runs that write, the pages byte for
-# byte; the runs both line by line and with --whole-pages; and the progress line on a
-# terminal. Usage: tamblet_run_test.sh PATH_TO_TAMBLET_RUN PATH_TO_PTY_RUN
+# byte; the runs both line by line and with --whole-pages; and, given the pseudo-terminal
+# helper, the progress line on a terminal.
+# Usage: tamblet_run_test.sh [--pty PTY_RUN] [EMULATOR] PATH_TO_TAMBLET_RUN
 set -u
 shopt -s extglob
-run=$1
-pty=$2
+pty=
+if [ "${1-}" = --pty ]; then
+  pty=$2
+  shift 2
+fi
+run=("$@")
 source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 # The settings in conf/ name the templates file of the working folder; two blocks.
@@ -27,7 +32,7 @@ case_() {
   local name=$1 status=$2 stderr=$3 out err rc
   shift 3
   rm -f out*.html
-  out=$("$run" "$@" 2>"$dir/err" </dev/null); rc=$?
+  out=$("${run[@]}" "$@" 2>"$dir/err" </dev/null); rc=$?
   err=$(cat "$dir/err")
   check "$name: status" "$status" "$rc"
   check "$name: standard error" "$stderr" "$err"
@@ -49,6 +54,10 @@ for mode in "" --whole-pages; do
   case_ "run $mode" 0 "" "${m[@]}" --settings-dir "$dir/conf" src.html 2 out; pages "run $mode"
   case_ "run with --settings-dir=DIR/ $mode" 0 "" "${m[@]}" "--settings-dir=$dir/conf/" src.html 2 out
   pages "run with --settings-dir=DIR/ $mode"
+  if [ "$emulated" = yes ]; then  # Windows: its own delimiter ends the folder's name too
+    case_ "run with --settings-dir=DIR\\ $mode" 0 "" "${m[@]}" "--settings-dir=$dir/conf\\" src.html 2 out
+    pages "run with --settings-dir=DIR\\ $mode"
+  fi
   cp "$dir/conf/setup.ini" .
   case_ "run with the settings of the current folder $mode" 0 "" "${m[@]}" src.html 2 out
   pages "run with the settings of the current folder $mode"
@@ -92,41 +101,47 @@ check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo
 # The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
 # or ended by a line break before an error; nothing with --quiet or on a pipe. The
 # terminal is raw: what it receives is what the program wrote.
-cp src.html p2.html
-for mode in "" --whole-pages; do
-  m=(${mode:+"$mode"})
-  shown=$("$pty" "$run" "${m[@]}" "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
-  wipe=$'\r'"           "$'\r'
-  if [[ $shown != "page 1 of 2"?($'\r'"page 2 of 2")"${wipe}status 0" ]]; then
-    check "terminal, run $mode: drawn and wiped" "page 1 of 2[CR page 2 of 2]${wipe}status 0" "$shown"
-  fi
-  pages "terminal, run $mode"
-  shown=$("$pty" "$run" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-  check "terminal, run stopped at page 2 $mode" \
-    "page 1 of 2"$'\r'"page 2 of 2"$'\n'"tamblet-run: I/O error 32."$'\n'"status 1" "$shown"
-  shown=$("$pty" "$run" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
-  check "terminal, --quiet run $mode" "status 0" "$shown"
-  pages "terminal, --quiet run $mode"
-  shown=$("$pty" "$run" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-  check "terminal, --quiet run stopped $mode" $'tamblet-run: I/O error 32.\nstatus 1' "$shown"
-  # Standard output a terminal, standard error a pipe: nothing but the message.
-  shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "$run" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-  check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
-done
-# Blocks that cannot be counted (the templates are the absent standard stream): the line
-# shows the page alone, and the run stops where it always does.
-printf '\r\n#' > "$dir/conf-empty.ini"
-mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
-shown=$("$pty" "$run" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
-check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+# pty_run is a Linux helper, passed with --pty: the Windows program under its emulator
+# (and a run without the helper) leaves these cases out.
+if [ -n "$pty" ]; then
+  cp src.html p2.html
+  for mode in "" --whole-pages; do
+    m=(${mode:+"$mode"})
+    shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
+    wipe=$'\r'"           "$'\r'
+    if [[ $shown != "page 1 of 2"?($'\r'"page 2 of 2")"${wipe}status 0" ]]; then
+      check "terminal, run $mode: drawn and wiped" "page 1 of 2[CR page 2 of 2]${wipe}status 0" "$shown"
+    fi
+    pages "terminal, run $mode"
+    shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
+    check "terminal, run stopped at page 2 $mode" \
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"tamblet-run: I/O error 32."$'\n'"status 1" "$shown"
+    shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
+    check "terminal, --quiet run $mode" "status 0" "$shown"
+    pages "terminal, --quiet run $mode"
+    shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
+    check "terminal, --quiet run stopped $mode" $'tamblet-run: I/O error 32.\nstatus 1' "$shown"
+    # Standard output a terminal, standard error a pipe: nothing but the message.
+    shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
+    check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
+  done
+  # Blocks that cannot be counted (the templates are the absent standard stream): the line
+  # shows the page alone, and the run stops where it always does.
+  printf '\r\n#' > "$dir/conf-empty.ini"
+  mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
+  shown=$("$pty" "${run[@]}" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
+  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+else
+  echo "no pseudo-terminal helper: the progress line's terminal cases are left out"
+fi
 
 # --help and --version, on standard output, status 0, even with operands.
-help=$("$run" --help src.html 2>&1); rc=$?
+help=$("${run[@]}" --help src.html 2>&1); rc=$?
 check "--help: status" 0 "$rc"
 check "--help: usage line" \
   "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE" \
   "$(head -n 1 <<<"$help")"
-version=$("$run" --version 2>&1); rc=$?
+version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
 

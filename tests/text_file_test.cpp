@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/syscalls_posix.h"
+#include "platform/fault_hook.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,10 +8,7 @@
 // settings file are unchanged (but for the save itself), no file is left open, and the
 // next clean action works in full.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -20,6 +17,7 @@
 
 #include "engine/run.h"
 #include "platform/files.h"
+#include "platform/native_text.h"
 #include "settings/settings_file.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
@@ -53,50 +51,58 @@ enum class Expect {
 
 // The outcomes of the seam tried at every call they fit, with what each must leave.
 struct SeamFault {
-  const char* name;  // what the call does, for the failure message
+  std::string name;  // what the call does, for the failure message
   Outcome outcome;
   std::set<Call> only;  // the kinds of call it is given to; empty for every kind
   bool fromThenOn;      // given to every later call of those kinds too
   Expect expect;
   const char* box = nullptr;  // Fails: the error box's text
 };
-const SeamFault kSeamFaults[] = {
-    {"fails with ENOSPC", Outcome::Fail(ENOSPC), {}, false, Expect::Fails, "I/O error 112."},
-    {"fails with EIO", Outcome::Fail(EIO), {}, false, Expect::Fails, "I/O error 1005."},
-    {"fails with EACCES", Outcome::Fail(EACCES), {}, false, Expect::Fails, "File access denied."},
-    {"fails with ENOSPC, as does every later call",
-     Outcome::Fail(ENOSPC),
-     {},
-     true,
-     Expect::Fails,
-     "I/O error 112."},
-    {"fails with EIO, as does every later call",
-     Outcome::Fail(EIO),
-     {},
-     true,
-     Expect::Fails,
-     "I/O error 1005."},
-    {"fails with EACCES, as does every later call",
-     Outcome::Fail(EACCES),
-     {},
-     true,
-     Expect::Fails,
-     "File access denied."},
-    {"is interrupted once (EINTR)", Outcome::Fail(EINTR), {}, false, Expect::Same},
-    {"writes 1 byte", Outcome::Short(1), {Call::Write}, false, Expect::Same},
-    {"writes 1 byte, as does every later write",
-     Outcome::Short(1),
-     {Call::Write},
-     true,
-     Expect::Same},
-    {"reads 1 byte", Outcome::Short(1), {Call::Read}, false, Expect::Same},
-    {"reads 1 byte, as does every later read", Outcome::Short(1), {Call::Read}, true, Expect::Same},
-    {"reads 0 bytes (the end of the file)",
-     Outcome::Short(0),
-     {Call::Read},
-     false,
-     Expect::EndsFile},
-};
+// The system's failures come in its own numbering (testing_support::SystemErrors); an
+// interruption is tried where the system has one.
+std::vector<SeamFault> SeamFaults() {
+  std::vector<SeamFault> faults;
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    faults.push_back({std::string("fails with ") + error.name,
+                      Outcome::Fail(error.error),
+                      {},
+                      false,
+                      Expect::Fails,
+                      error.box});
+  }
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    faults.push_back({std::string("fails with ") + error.name + ", as does every later call",
+                      Outcome::Fail(error.error),
+                      {},
+                      true,
+                      Expect::Fails,
+                      error.box});
+  }
+  if (int interrupted = testing_support::InterruptedError(); interrupted != 0) {
+    faults.push_back({"is interrupted once", Outcome::Fail(interrupted), {}, false, Expect::Same});
+  }
+  const SeamFault shortened[] = {
+      {"writes 1 byte", Outcome::Short(1), {Call::Write}, false, Expect::Same},
+      {"writes 1 byte, as does every later write",
+       Outcome::Short(1),
+       {Call::Write},
+       true,
+       Expect::Same},
+      {"reads 1 byte", Outcome::Short(1), {Call::Read}, false, Expect::Same},
+      {"reads 1 byte, as does every later read",
+       Outcome::Short(1),
+       {Call::Read},
+       true,
+       Expect::Same},
+      {"reads 0 bytes (the end of the file)",
+       Outcome::Short(0),
+       {Call::Read},
+       false,
+       Expect::EndsFile},
+  };
+  faults.insert(faults.end(), std::begin(shortened), std::end(shortened));
+  return faults;
+}
 
 // The numbers (from 1) of the calls of a clean action that fault fits.
 std::vector<std::size_t> PointsOf(const std::vector<Call>& calls, const SeamFault& fault) {
@@ -112,7 +118,9 @@ std::string Trace(const std::vector<Call>& calls, std::size_t k, const SeamFault
          CallName(calls[k - 1]) + ") " + fault.name;
 }
 
-const std::string kEnd = "\xC2\xA7";  // the end character, two bytes in UTF-8
+// The end character: two bytes in UTF-8 on Linux; on Windows, whose characters are one
+// byte each, that byte alone.
+const std::string kEnd = platform::CharacterLength(0xC2) == 2 ? "\xC2\xA7" : "\xA7";
 const std::string kSource = "<html>\r\n<body>\r\n<p>text</p>\r\n</body></html>";
 const std::string kTemplates =
     "<a href=\"1.html\">one</a>\r\n" + kEnd + "\r\n" +
@@ -257,9 +265,10 @@ template <typename Action, typename Check>
 std::size_t SweepOutcomes(const std::string& what, const std::vector<Call>& calls, Action action,
                           Check check) {
   std::size_t total = 0;
-  for (const SeamFault& fault : kSeamFaults) {
+  for (const SeamFault& fault : SeamFaults()) {
     std::vector<std::size_t> points = PointsOf(calls, fault);
-    std::printf("%s, a call that %s: %zu points\n", what.c_str(), fault.name, points.size());
+    std::printf("%s, a call that %s: %zu points\n", what.c_str(), fault.name.c_str(),
+                points.size());
     total += points.size();
     for (std::size_t k : points) {
       SCOPED_TRACE(what + ": " + Trace(calls, k, fault));
@@ -369,6 +378,9 @@ TEST(RunFaultSweep, EveryCallOfARunOfWholePagesMeetsEveryOutcome) {
 // A run that stops at a missing source reaches the one call a full run never makes: the
 // look at the folder that tells a missing file (2) from a missing folder (3).
 TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceMeetsEveryOutcome) {
+  if (!testing_support::MissingFileNeedsALook()) {
+    GTEST_SKIP() << "the system tells a missing file from a missing folder itself";
+  }
   RunFolder folder(false);
   auto runMissing = [&] { folder.Run(folder.File("missing.html"), folder.File("page")); };
   std::vector<Call> calls;
@@ -449,12 +461,17 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
     folder.ResetSettings();
     std::size_t rename = 0;
     std::size_t temporaryOpen = 0;
+    // The temporary file's open is the last open before the first write (a platform may
+    // look at the target with an open of its own first).
+    bool written = false;
     for (std::size_t k = 1; k <= calls.size(); ++k) {
       if (calls[k - 1] == Call::Rename) rename = k;
-      if (calls[k - 1] == Call::Open && temporaryOpen == 0) temporaryOpen = k;
+      if (calls[k - 1] == Call::Open && !written) temporaryOpen = k;
+      if (calls[k - 1] == Call::Write) written = true;
     }
     ASSERT_NE(rename, 0u) << "the save renamed nothing";
-    ASSERT_EQ(calls.back(), Call::Close) << "the save ends with the close of its folder";
+    const testing_support::SaveEnd end = testing_support::EndOfASave();
+    ASSERT_EQ(calls.back(), end.call) << "the save ends with " << CallName(end.call);
 
     // A save reads nothing: the outcomes of reads find no call here.
     auto check = [&](const SeamFault& fault, std::size_t k, const std::string& box) {
@@ -464,9 +481,12 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
         EXPECT_EQ(file, folder.Settings());
       } else if (box == "(no error)") {
         // Two failures do not fail a save: a folder that refuses the temporary file, where
-        // the file is then written in place, and the close of the folder after its flush.
-        bool inPlace = k == temporaryOpen && fault.outcome.error == EACCES && !fault.fromThenOn;
-        EXPECT_TRUE(inPlace || k == calls.size()) << "the save did not fail";
+        // the file is then written in place, and (on POSIX) the close of the folder after
+        // its flush.
+        bool inPlace = k == temporaryOpen &&
+                       fault.outcome.error == testing_support::AccessDeniedError() &&
+                       !fault.fromThenOn;
+        EXPECT_TRUE(inPlace || (k == calls.size() && end.mayFail)) << "the save did not fail";
         EXPECT_EQ(file, folder.Settings());
       } else {
         EXPECT_EQ(box, fault.box);
@@ -495,19 +515,13 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
   std::printf("saves: %zu points in all\n", total);
 }
 
-// The largest file this process may write; past it a write fails with EFBIG, and the
-// file layer has the signal that would end the process ignored.
-void SetFileSizeLimit(rlim_t bytes) {
-  struct rlimit limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
-
 // Faults the machine makes for real, without the seam.
 TEST(RealFaults, FileSizeLimitAndFoldersStopTheActionAndLeaveNothingOpen) {
   struct Case {
     const char* name;
+    // The most bytes a file may grow to during the action (0: no limit). Where the
+    // system has no such limit (Windows) the case is left out.
+    std::uint64_t sizeLimit;
     // Prepares the folder and performs the action; undone by the folder's end.
     void (*prepare)(const RunFolder&);
     void (*action)(const RunFolder&);
@@ -515,24 +529,30 @@ TEST(RealFaults, FileSizeLimitAndFoldersStopTheActionAndLeaveNothingOpen) {
     const char* box;
   };
   const Case cases[] = {
-      {"page past the file-size limit", [](const RunFolder&) { SetFileSizeLimit(100); },
-       [](const RunFolder& f) { f.Run(); },
-       [](const RunFolder&) { SetFileSizeLimit(RLIM_INFINITY); }, "I/O error 112."},
-      {"source is a folder",
+      {"page past the file-size limit", 100, [](const RunFolder&) {},
+       [](const RunFolder& f) { f.Run(); }, [](const RunFolder&) {}, "I/O error 112."},
+      {"source is a folder", 0,
        [](const RunFolder& f) { std::filesystem::create_directory(f.File("folder")); },
        [](const RunFolder& f) { f.Run(f.File("folder"), f.File("page")); },
        [](const RunFolder& f) { std::filesystem::remove(f.File("folder")); },
        "File access denied."},
-      {"settings saved past the file-size limit", [](const RunFolder&) { SetFileSizeLimit(10); },
+      {"settings saved past the file-size limit", 10, [](const RunFolder&) {},
        [](const RunFolder& f) { settings::WriteSettings(f.Path(), "other.kvz", "#"); },
-       [](const RunFolder&) { SetFileSizeLimit(RLIM_INFINITY); }, "I/O error 112."},
+       [](const RunFolder&) {}, "I/O error 112."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFolder folder(false);
     c.prepare(folder);
     std::size_t descriptors = OpenDescriptorCount();
-    EXPECT_EQ(BoxTextOf([&] { c.action(folder); }), c.box);
+    if (c.sizeLimit != 0 && !testing_support::LimitFileSize(c.sizeLimit)) {
+      std::printf("%s: no file-size limit here\n", c.name);
+      c.undo(folder);
+      continue;
+    }
+    std::string box = BoxTextOf([&] { c.action(folder); });
+    if (c.sizeLimit != 0) testing_support::LimitFileSize(0);
+    EXPECT_EQ(box, c.box);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
     c.undo(folder);

@@ -35,6 +35,8 @@ const char* CallName(Call call) {
       return "write";
     case Call::Ftruncate:
       return "ftruncate";
+    case Call::Seek:
+      return "seek";
     case Call::Close:
       return "close";
     case Call::Lstat:
@@ -59,14 +61,6 @@ std::set<std::string> Entries(const std::string& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
-}
-
-std::size_t OpenDescriptorCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 bool IsPrefix(const std::string& prefix, const std::string& whole) {

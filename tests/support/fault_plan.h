@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/syscalls_posix.h"
+#include "platform/fault_hook.h"
 
 namespace testing_support {
 
@@ -40,7 +41,47 @@ const char* CallName(platform::sys::Call call);
 // Names of the entries of a folder.
 std::set<std::string> Entries(const std::string& folder);
 
-// Number of descriptors this process has open.
+// What the system's own faults look like, for the sweep; defined for each platform in
+// system_faults_posix.cpp and system_faults_win.cpp.
+
+// A failure in the system's own numbering (errno, or a Win32 code) and the error box's
+// text for it.
+struct SystemError {
+  const char* name;  // "ENOSPC", "ERROR_DISK_FULL", ...
+  int error;
+  const char* box;
+};
+// A full disk, a failure with no meaning of its own to the program (a device's I/O
+// error), and access refused.
+std::vector<SystemError> SystemErrors();
+
+// The error of a call interrupted by a signal, which the layer retries, or 0 on a
+// system without interrupted calls.
+int InterruptedError();
+
+// Whether the file layer looks at the folder of a missing file to tell code 2 from 3
+// (POSIX); Windows tells them apart itself.
+bool MissingFileNeedsALook();
+
+// The error of a refused access (EACCES, ERROR_ACCESS_DENIED): refused to the temporary
+// file of a save, it makes the save write the settings file in place.
+int AccessDeniedError();
+
+// The last call of a settings save: on POSIX the close of the folder after its flush,
+// which may fail without failing the save; on Windows the move of the new file over the
+// old, which fails the save when it fails.
+struct SaveEnd {
+  platform::sys::Call call;
+  bool mayFail;
+};
+SaveEnd EndOfASave();
+
+// Limits the size of the files this process may write to bytes (0: takes the limit away);
+// past it a write fails (EFBIG) and the file layer has the signal that would end the
+// process ignored. False where the system has no such limit (Windows).
+bool LimitFileSize(std::uint64_t bytes);
+
+// Number of descriptors (on Windows, handles) this process has open.
 std::size_t OpenDescriptorCount();
 
 // The box text of the error an action throws, or "(no error)" when it throws none.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace testing_support {
@@ -40,6 +41,8 @@ std::string ReadBytes(const std::string& path);
 // The file's bytes, or nothing when it does not exist.
 std::optional<std::string> BytesIfAny(const std::string& path);
 bool Exists(const std::string& path);
+// The names in dir but kept: what a save of kept must not leave behind.
+std::set<std::string> NamesBut(const TempDir& dir, const std::string& kept);
 
 // Shows control bytes so that a failed comparison says which bytes differ.
 std::string Visible(const std::string& bytes);

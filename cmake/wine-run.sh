@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine, as CTest's cross-compiling emulator does:
+# wine-run.sh PROGRAM.exe ARGS...
+# The Wine prefix is WINEPREFIX if set, else wine-prefix/ beside this build's
+# CTestTestfile (found from the current directory upwards). The locale is Russian, so
+# the ANSI code page is 1251. Wine's background services inherit the program's output,
+# so it goes through files, not pipes: a pipe would stay open until they quit.
+set -u
+if [ -z "${WINEPREFIX:-}" ]; then
+  dir=$PWD
+  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+  [ -f "$dir/CMakeCache.txt" ] || dir=$PWD
+  export WINEPREFIX=$dir/wine-prefix
+fi
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+if [ ! -d "$WINEPREFIX" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+fi
+# Keeps the server alive between programs (Debian's wrapper stops it after each one).
+wineserver -p30 >/dev/null 2>&1 </dev/null || true
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+"$wine" "$@" >"$out" 2>"$err"
+rc=$?
+cat "$out"
+cat "$err" >&2
+exit $rc

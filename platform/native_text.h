@@ -1,0 +1,35 @@
+// How the system spells names and text, where that differs between platforms: the
+// path delimiter a folder and a file name are joined with, the current directory as
+// bytes, and how many bytes a character takes in the system's text encoding (UTF-8 on Linux, the
+// single-byte ANSI code page on Windows).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// "/" on Linux, "\" on Windows.
+char PathDelimiter();
+
+// The character that starts with the byte lead, as the system's text encoding shapes
+// it: how many bytes it takes, and the range its second byte must lie in (every later
+// byte is 80..BF). On Linux the table of well-formed UTF-8 sequences: a lead byte outside
+// it (00..7F, a lone continuation byte 80..BF, C0, C1, F5..FF) stands alone, and the
+// second byte's range rules out overlong forms (E0, F0), surrogates (ED) and code points
+// past 10FFFF (F4). On Windows every character is one byte. The bytes after lead are the
+// caller's to check.
+struct CharacterShape {
+  int length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+CharacterShape CharacterOf(unsigned char lead);
+
+inline int CharacterLength(unsigned char lead) { return CharacterOf(lead).length; }
+
+// The process's current directory as the system's bytes (on Windows in the ANSI code
+// page, and at most 259 characters: a longer one raises platform::Error, since the
+// program's names could not hold it).
+std::string CurrentDirectory();
+
+}  // namespace platform

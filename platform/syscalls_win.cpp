@@ -1,0 +1,87 @@
+#include "platform/syscalls_win.h"
+
+namespace platform::sys {
+namespace {
+
+// True when the hook fails the call; the code is then in GetLastError.
+bool Failed(const Outcome& outcome) {
+  if (outcome.kind != Outcome::Kind::Fail) return false;
+  ::SetLastError(static_cast<DWORD>(outcome.error));
+  return true;
+}
+
+// The most bytes a read or write may move: asked, or fewer when the hook shortens it.
+DWORD Most(const Outcome& outcome, DWORD asked) {
+  if (outcome.kind == Outcome::Kind::Short && outcome.count < asked) {
+    return static_cast<DWORD>(outcome.count);
+  }
+  return asked;
+}
+
+}  // namespace
+
+HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
+  if (Failed(Asked(Call::Open))) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+DWORD GetFileType(HANDLE file) {
+  if (Failed(Asked(Call::Fstat))) return FILE_TYPE_UNKNOWN;
+  ::SetLastError(NO_ERROR);
+  return ::GetFileType(file);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got) {
+  Outcome outcome = Asked(Call::Read);
+  *got = 0;
+  if (Failed(outcome)) return FALSE;
+  DWORD most = Most(outcome, size);
+  if (most == 0 && size != 0) return TRUE;
+  return ::ReadFile(file, buffer, most, got, nullptr);
+}
+
+BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* put) {
+  Outcome outcome = Asked(Call::Write);
+  *put = 0;
+  if (Failed(outcome)) return FALSE;
+  return ::WriteFile(file, data, Most(outcome, size), put, nullptr);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  if (Failed(Asked(Call::Ftruncate))) return FALSE;
+  return ::SetEndOfFile(file);
+}
+
+BOOL SeekToEnd(HANDLE file) {
+  if (Failed(Asked(Call::Seek))) return FALSE;
+  LARGE_INTEGER zero{};
+  return ::SetFilePointerEx(file, zero, nullptr, FILE_END);
+}
+
+BOOL CloseHandle(HANDLE file) {
+  Outcome outcome = Asked(Call::Close);
+  if (outcome.kind == Outcome::Kind::Fail) {
+    // The handle must still be released, as a real failed close releases it.
+    ::CloseHandle(file);
+    ::SetLastError(static_cast<DWORD>(outcome.error));
+    return FALSE;
+  }
+  return ::CloseHandle(file);
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  if (Failed(Asked(Call::Fsync))) return FALSE;
+  return ::FlushFileBuffers(file);
+}
+
+BOOL MoveFileOver(const wchar_t* from, const wchar_t* to) {
+  if (Failed(Asked(Call::Rename))) return FALSE;
+  return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL DeleteFile(const wchar_t* name) {
+  if (Failed(Asked(Call::Unlink))) return FALSE;
+  return ::DeleteFileW(name);
+}
+
+}  // namespace platform::sys

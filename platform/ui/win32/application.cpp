@@ -1,0 +1,133 @@
+#include "platform/ui/application.h"
+
+// windows.h first: the common-control headers build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include "platform/errors.h"
+#include "platform/ui/win32/win32.h"
+
+namespace platform::ui {
+
+struct Application::Impl {
+  HWND owner = nullptr;
+  HICON icon = nullptr;
+};
+
+namespace {
+
+Application* instance = nullptr;
+HWND ownerWindow = nullptr;
+win32::ErrorBoxHook& BoxHook() {
+  static win32::ErrorBoxHook hook;
+  return hook;
+}
+
+const wchar_t kOwnerClass[] = L"TambletApplication";
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace win32 {
+
+void SetErrorBoxHook(ErrorBoxHook hook) { BoxHook() = std::move(hook); }
+
+HWND OwnerWindow() { return ownerWindow; }
+
+}  // namespace win32
+
+Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
+  instance = this;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  WNDCLASSW owner{};
+  owner.lpfnWndProc = OwnerProc;
+  owner.hInstance = ::GetModuleHandleW(nullptr);
+  owner.lpszClassName = kOwnerClass;
+  ::RegisterClassW(&owner);
+  // Hidden: it stands for the program (its title is the taskbar's text) and owns every
+  // form, so that the forms need no taskbar buttons of their own.
+  impl_->owner = ::CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   owner.hInstance, nullptr);
+  ownerWindow = impl_->owner;
+}
+
+Application::~Application() {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    it->first.reset();
+    it->second();
+  }
+  forms_.clear();
+  ::DestroyWindow(impl_->owner);
+  ownerWindow = nullptr;
+  if (instance == this) instance = nullptr;
+}
+
+Application& Application::Instance() { return *instance; }
+
+void Application::SetIcon(const std::string& resourceName) {
+  impl_->icon = ::LoadIconW(::GetModuleHandleW(nullptr), win32::FromUtf8(resourceName).c_str());
+  if (impl_->icon != nullptr) {
+    ::SendMessageW(impl_->owner, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->icon));
+    ::SendMessageW(impl_->owner, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl_->icon));
+  }
+}
+
+void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
+  ::SetWindowTextW(impl_->owner, win32::FromUtf8(title_).c_str());
+  Form* adopted = form.get();
+  forms_.emplace_back(std::move(form), std::move(clearReference));
+  HWND window = adopted->Internals().window;
+  if (mainForm_ == nullptr) {
+    mainForm_ = adopted;
+    adopted->Internals().main = true;
+  }
+  if (impl_->icon != nullptr) {
+    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->icon));
+    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl_->icon));
+  }
+  Call([adopted] { adopted->FormCreate(); });
+  if (adopted->VisibleAtCreation()) adopted->Show();
+}
+
+int Application::Run() {
+  running_ = true;
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The keys of a dialog: Tab and Shift+Tab between the controls, Space on a button,
+    // Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
+    HWND form = ::GetAncestor(message.hwnd, GA_ROOT);
+    bool menuKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
+                   message.message == WM_SYSCHAR;
+    if (form != nullptr && !menuKey && ::IsDialogMessageW(form, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  running_ = false;
+  return static_cast<int>(message.wParam);
+}
+
+void Application::Terminate() { ::PostQuitMessage(0); }
+
+void Application::ShowError(const std::string& message) noexcept {
+  const std::string text = platform::BoxText(message);
+  if (BoxHook()) {
+    BoxHook()(title_, text);
+    return;
+  }
+  HWND previous = ::GetActiveWindow();
+  ::MessageBoxW(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text).c_str(),
+                win32::FromUtf8(title_).c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+  if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
+}
+
+WaitCursor::WaitCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
+
+WaitCursor::~WaitCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); }
+
+}  // namespace platform::ui

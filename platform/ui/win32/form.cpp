@@ -1,0 +1,379 @@
+// windows.h first: the common-control headers build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/win32/win32.h"
+
+namespace platform::ui {
+namespace {
+
+// A sizeable tool window with a close box only.
+const DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+const DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
+
+Form::Impl* ImplOf(HWND window) {
+  return reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+Form* FormOf(HWND window) { return reinterpret_cast<Form*>(::GetPropW(window, L"TambletForm")); }
+
+// Scroll bars when the inside is smaller than the contents; the controls never move
+// but by scrolling.
+void UpdateScrollBars(Form::Impl& impl) {
+  RECT client;
+  ::GetClientRect(impl.window, &client);
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
+    info.nMin = 0;
+    info.nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1;
+    info.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
+    info.nPos = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+    ::SetScrollInfo(impl.window, bar, &info, TRUE);
+  }
+}
+
+void Scroll(Form::Impl& impl, int bar, WORD request) {
+  SCROLLINFO info{sizeof info, SIF_ALL};
+  ::GetScrollInfo(impl.window, bar, &info);
+  int position = info.nPos;
+  switch (request) {
+    case SB_LINEUP:
+      position -= 8;
+      break;
+    case SB_LINEDOWN:
+      position += 8;
+      break;
+    case SB_PAGEUP:
+      position -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += static_cast<int>(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    default:
+      break;
+  }
+  position = std::clamp(position, 0, std::max(0, info.nMax + 1 - static_cast<int>(info.nPage)));
+  LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+  int by = current - position;
+  if (by == 0) return;
+  current = position;
+  ::ScrollWindowEx(impl.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
+                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  UpdateScrollBars(impl);
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form::Impl* impl = ImplOf(window);
+  if (impl == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND:
+      // IDOK and IDCANCEL come from Enter and Esc: the window has no default or cancel
+      // button, so they press nothing.
+      if (LOWORD(wParam) >= 100 && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
+        win32::RunCommand(window, LOWORD(wParam));
+      }
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      HWND control = reinterpret_cast<HWND>(lParam);
+      COLORREF color = impl->textColor;
+      for (Label* label : impl->labels) {
+        if (label->Internals().window == control && label->Internals().ownColor) {
+          color = label->Internals().color;
+        }
+      }
+      ::SetTextColor(dc, color);
+      ::SetBkMode(dc, TRANSPARENT);
+      return reinterpret_cast<LRESULT>(impl->background);
+    }
+    case WM_ERASEBKGND: {
+      RECT client;
+      ::GetClientRect(window, &client);
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, impl->background);
+      return 1;
+    }
+    case WM_SIZE:
+      UpdateScrollBars(*impl);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      Scroll(*impl, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_ACTIVATE:
+      // When the window is shown again the focus returns to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window, focus)) impl->lastFocus = focus;
+      } else if (impl->lastFocus != nullptr) {
+        ::SetFocus(impl->lastFocus);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (impl->main) {
+        Application::Instance().Terminate();
+      } else {
+        ::ShowWindow(window, SW_HIDE);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Makes the handle on what the backend made, and gives it to the form to own.
+template <class Handle>
+Handle* Keep(std::vector<std::unique_ptr<Component>>& components,
+             std::unique_ptr<typename Handle::Impl> impl) {
+  auto handle = std::make_unique<Handle>(std::move(impl));
+  Handle* result = handle.get();
+  components.push_back(std::move(handle));
+  return result;
+}
+
+}  // namespace
+
+namespace win32 {
+
+const wchar_t* FormClass() {
+  static const wchar_t* name = [] {
+    WNDCLASSW form{};
+    form.lpfnWndProc = FormProc;
+    form.hInstance = ::GetModuleHandleW(nullptr);
+    form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    form.lpszClassName = L"TambletForm";
+    ::RegisterClassW(&form);
+    return L"TambletForm";
+  }();
+  return name;
+}
+
+bool RunCommand(HWND form, WORD id) {
+  Form::Impl* impl = ImplOf(form);
+  if (impl == nullptr) return false;
+  for (const auto& [commandId, handler] : impl->commands) {
+    if (commandId == id) {
+      std::function<void()> run = handler;
+      Application::Instance().Call(run);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<HWND> FormWindows() {
+  std::vector<HWND> windows;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM list) -> BOOL {
+        if (FormOf(window) != nullptr)
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+}  // namespace win32
+
+Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
+  impl_->window = ::CreateWindowExW(
+      kExStyle, win32::FormClass(), win32::FromUtf8(name).c_str(), kStyle, CW_USEDEFAULT,
+      CW_USEDEFAULT, 300, 200, win32::OwnerWindow(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
+  ::SetPropW(impl_->window, L"TambletForm", this);
+  impl_->background = ::GetSysColorBrush(COLOR_BTNFACE);
+  impl_->tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, impl_->window,
+                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(impl_->tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+Form::~Form() {
+  ::RemovePropW(impl_->window, L"TambletForm");
+  ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
+  ::DestroyWindow(impl_->window);
+  if (impl_->menuBar != nullptr) ::DestroyMenu(impl_->menuBar);
+}
+
+void Form::Show() {
+  ::ShowWindow(impl_->window, SW_SHOW);
+  ::SetForegroundWindow(impl_->window);
+}
+
+void Form::Hide() { ::ShowWindow(impl_->window, SW_HIDE); }
+
+bool Form::Visible() const { return ::IsWindowVisible(impl_->window) != FALSE; }
+
+void Form::Close() { ::SendMessageW(impl_->window, WM_CLOSE, 0, 0); }
+
+void Form::SetCaption(const std::string& caption) {
+  ::SetWindowTextW(impl_->window, win32::FromUtf8(caption).c_str());
+}
+
+void Form::SetBounds(Bounds bounds) {
+  // The design's sizes are outer ones, frame, caption and menu bar included.
+  ::SetWindowPos(impl_->window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetColor(Color color) {
+  if (color.IsSystem()) {
+    impl_->background =
+        ::GetSysColorBrush(color.System() == SystemColor::InactiveBorder ? COLOR_INACTIVEBORDER
+                           : color.System() == SystemColor::ButtonFace   ? COLOR_BTNFACE
+                                                                         : COLOR_WINDOWTEXT);
+  } else {
+    impl_->background = ::CreateSolidBrush(win32::ToColorRef(color));
+  }
+}
+
+void Form::SetFont(const FontSpec& font) {
+  impl_->font = win32::MakeFont(font);
+  impl_->textColor = win32::ToColorRef(font.color);
+}
+
+namespace {
+
+// Creates a control of the form at its design place, in the form's font, and makes the
+// contents at least as large.
+HWND Place(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
+           const std::wstring& text, WORD id, DWORD exStyle = 0) {
+  HWND control = ::CreateWindowExW(exStyle, windowClass, text.c_str(),
+                                   WS_CHILD | WS_VISIBLE | style, bounds.left - form.scrolled.x,
+                                   bounds.top - form.scrolled.y, bounds.width, bounds.height,
+                                   form.window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  if (form.font != nullptr) {
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
+  }
+  form.contents.cx = std::max<LONG>(form.contents.cx, bounds.left + bounds.width);
+  form.contents.cy = std::max<LONG>(form.contents.cy, bounds.top + bounds.height);
+  return control;
+}
+
+}  // namespace
+
+Label* Form::AddLabel(const char*, Bounds bounds, const std::string& text) {
+  auto impl = std::make_unique<Label::Impl>();
+  impl->window = Place(*impl_, L"STATIC", SS_LEFT | SS_NOPREFIX, bounds, win32::FromUtf8(text),
+                       impl_->nextId++);
+  impl->font = impl_->font;
+  Label* label = Keep<Label>(impl_->components, std::move(impl));
+  impl_->labels.push_back(label);
+  win32::FitLabelText(label->Internals());
+  return label;
+}
+
+Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
+                      const FontSpec& font) {
+  Label* label = AddLabel(name, bounds, text);
+  Label::Impl& impl = label->Internals();
+  impl.font = win32::MakeFont(font);
+  impl.color = win32::ToColorRef(font.color);
+  impl.ownColor = true;
+  ::SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font), FALSE);
+  win32::FitLabelText(impl);
+  return label;
+}
+
+Edit* Form::AddEdit(const char*, Bounds bounds, int tabOrder, const std::string& hint) {
+  auto impl = std::make_unique<Edit::Impl>();
+  impl->window = Place(*impl_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, bounds, L"", impl_->nextId++,
+                       WS_EX_CLIENTEDGE);
+  if (!hint.empty()) {
+    std::wstring text = win32::FromUtf8(hint);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = impl_->window;
+    tool.uId = reinterpret_cast<UINT_PTR>(impl->window);
+    tool.lpszText = text.data();
+    ::SendMessageW(impl_->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  impl_->tabOrder.emplace_back(tabOrder, impl->window);
+  return Keep<Edit>(impl_->components, std::move(impl));
+}
+
+Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text, int tabOrder,
+                             Handler onClick) {
+  auto impl = std::make_unique<Button::Impl>();
+  WORD id = impl_->nextId++;
+  impl->window =
+      Place(*impl_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, win32::FromUtf8(text), id);
+  impl->onClick = onClick;
+  impl_->commands.emplace_back(id, std::move(onClick));
+  impl_->tabOrder.emplace_back(tabOrder, impl->window);
+  return Keep<Button>(impl_->components, std::move(impl));
+}
+
+Bevel* Form::AddBevel(const char*, Bounds bounds, BevelStyle) {
+  auto impl = std::make_unique<Bevel::Impl>();
+  // An etched line: the light and shadow edges of a raised one-pixel box.
+  impl->window = Place(*impl_, L"STATIC", SS_ETCHEDHORZ, bounds, L"", impl_->nextId++);
+  return Keep<Bevel>(impl_->components, std::move(impl));
+}
+
+MenuItem* Form::AddMenu(const char*, const std::string& text) {
+  if (impl_->menuBar == nullptr) {
+    impl_->menuBar = ::CreateMenu();
+    ::SetMenu(impl_->window, impl_->menuBar);
+  }
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(impl_->menuBar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
+                win32::FromUtf8(text).c_str());
+  ::DrawMenuBar(impl_->window);
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, menu, 0, nullptr});
+  return Keep<MenuItem>(impl_->components, std::move(impl));
+}
+
+MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char*, const std::string& text,
+                                 Handler onClick) {
+  WORD id = impl_->nextId++;
+  HMENU popup = menu->Internals().menu;
+  ::AppendMenuW(popup, MF_STRING, id, win32::FromUtf8(text).c_str());
+  impl_->commands.emplace_back(id, onClick);
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, id, onClick});
+  return Keep<MenuItem>(impl_->components, std::move(impl));
+}
+
+MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char*) {
+  HMENU popup = menu->Internals().menu;
+  ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, 0, nullptr});
+  return Keep<MenuItem>(impl_->components, std::move(impl));
+}
+
+OpenDialog* Form::AddOpenDialog(const char*) {
+  auto dialog = std::make_unique<OpenDialog>();
+  OpenDialog* result = dialog.get();
+  impl_->components.push_back(std::move(dialog));
+  return result;
+}
+
+void Form::FinishControls() {
+  auto& order = impl_->tabOrder;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The dialog keys walk the controls in their z-order: put them in the tab order.
+  HWND after = HWND_TOP;
+  for (const auto& [position, control] : order) {
+    ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = control;
+  }
+  if (!order.empty()) impl_->lastFocus = order.front().second;
+  UpdateScrollBars(*impl_);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,82 @@
+#include "platform/ui/win32/win32.h"
+
+namespace platform::ui {
+namespace {
+
+// The width the label's text takes in font.
+LONG TextWidth(HWND window, HFONT font, const std::wstring& text) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  RECT needed{0, 0, 0, 0};
+  ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return needed.right;
+}
+
+LONG AverageWidth(HWND window, HFONT font) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return metrics.tmAveCharWidth;
+}
+
+}  // namespace
+
+namespace win32 {
+
+// Where the system has no font of the design's name, its substitute may be wider than
+// the design's face, and the text would be cut at the box's edge: the font is then
+// narrowed until the text fits. With the design's own fonts nothing changes.
+void FitLabelText(Label::Impl& label) {
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(label.window, WM_GETFONT, 0, 0));
+  if (font == nullptr) return;
+  RECT box;
+  ::GetClientRect(label.window, &box);
+  const std::wstring text = WindowText(label.window);
+  LONG width = TextWidth(label.window, font, text);
+  if (width <= box.right) return;
+  LOGFONTW wanted{};
+  ::GetObjectW(font, sizeof wanted, &wanted);
+  LONG average = wanted.lfWidth != 0 ? wanted.lfWidth : AverageWidth(label.window, font);
+  for (int attempt = 0; attempt < 20 && width > box.right && average > 1; ++attempt) {
+    wanted.lfWidth = std::max<LONG>(1, average * box.right / width);
+    if (wanted.lfWidth >= average) wanted.lfWidth = average - 1;
+    average = wanted.lfWidth;
+    font = ::CreateFontIndirectW(&wanted);
+    width = TextWidth(label.window, font, text);
+    if (label.fitted != nullptr) ::DeleteObject(label.fitted);
+    label.fitted = font;
+  }
+  ::SendMessageW(label.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+}  // namespace win32
+
+Label::Label(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Label::~Label() {
+  if (impl_->fitted != nullptr) ::DeleteObject(impl_->fitted);
+}
+
+// Win32 has no link from a static control to the edit it names: the accessible name of
+// an edit comes from the static control just before it in the window order, which the
+// form's tab order (FinishControls) sets for the controls it walks, not the labels.
+// Nothing is recorded.
+void Label::SetFocusControl(Edit*) {}
+
+void Label::SetText(const std::string& bytes) {
+  ::SetWindowTextW(impl_->window, win32::FromUtf8(bytes).c_str());
+  if (impl_->fitted != nullptr) {
+    ::SendMessageW(impl_->window, WM_SETFONT, reinterpret_cast<WPARAM>(impl_->font), FALSE);
+    ::DeleteObject(impl_->fitted);
+    impl_->fitted = nullptr;
+  }
+  win32::FitLabelText(*impl_);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,65 @@
+// windows.h first: the common-control headers build on it.
+// clang-format off
+#include <windows.h>
+#include <commdlg.h>
+// clang-format on
+
+#include <vector>
+
+#include "platform/ui/win32/win32.h"
+
+namespace platform::ui {
+
+OpenDialog::OpenDialog() : impl_(std::make_unique<Impl>()) {}
+OpenDialog::~OpenDialog() = default;
+
+std::string OpenDialog::FileName() const { return impl_->fileName; }
+
+bool OpenDialog::Execute() {
+  // "description|patterns|..." becomes the system's list of NUL-ended strings, ended
+  // by one more NUL.
+  std::wstring filter = win32::FromUtf8(filter_);
+  for (wchar_t& c : filter) {
+    if (c == L'|') c = L'\0';
+  }
+  filter += L'\0';
+  filter += L'\0';
+  std::wstring title = win32::FromUtf8(title_);
+  // Starts with the last confirmed name, in that file's folder.
+  std::wstring last = win32::FromAnsi(impl_->fileName);
+  std::wstring folder;
+  std::wstring::size_type slash = last.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) folder = last.substr(0, slash);
+  std::vector<wchar_t> name(32768, L'\0');
+  last.copy(name.data(), name.size() - 1);
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = ::GetActiveWindow();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  // Without OFN_NOCHANGEDIR confirming moves the current directory to the file's folder.
+  dialog.Flags = OFN_EXPLORER;
+  if (options_.Has(OpenOption::HideReadOnly)) dialog.Flags |= OFN_HIDEREADONLY;
+  if (options_.Has(OpenOption::EnableSizing)) dialog.Flags |= OFN_ENABLESIZING;
+
+  // Modal to the whole application: every form is disabled while it is shown.
+  std::vector<HWND> disabled;
+  for (HWND window : win32::FormWindows()) {
+    if (window != dialog.hwndOwner && ::IsWindowEnabled(window)) {
+      ::EnableWindow(window, FALSE);
+      disabled.push_back(window);
+    }
+  }
+  BOOL confirmed = ::GetOpenFileNameW(&dialog);
+  for (HWND window : disabled) ::EnableWindow(window, TRUE);
+  if (!confirmed) return false;
+  impl_->fileName = win32::ToAnsi(name.data());
+  return true;
+}
+
+}  // namespace platform::ui

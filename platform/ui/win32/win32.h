@@ -1,0 +1,127 @@
+// The Win32 controls behind the form API, and the insides of its handles. Only this
+// backend and its tests include this header.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/open_dialog.h"
+#include "platform/ui/types.h"
+
+namespace platform::ui::win32 {
+
+// The forms' own texts (captions, labels, hints) are UTF-8 in the source.
+std::wstring FromUtf8(const std::string& text);
+std::string ToUtf8(const std::wstring& text);
+// Field texts and file names are bytes in the ANSI code page.
+std::wstring FromAnsi(const std::string& bytes);
+std::string ToAnsi(const std::wstring& text);
+// An error's message: the program's own words are UTF-8, but a field's text quoted in
+// it ("'x' is not a valid integer value.") is ANSI bytes; a message that is not UTF-8
+// is read as ANSI.
+std::wstring FromMessage(const std::string& text);
+
+// The window text of a window, whole.
+std::wstring WindowText(HWND window);
+
+COLORREF ToColorRef(Color color);
+// A font of the design by name, pixel height, style and character set; the backend
+// keeps every font it made until the program ends.
+HFONT MakeFont(const FontSpec& font);
+
+// The window class of the forms, registered once.
+const wchar_t* FormClass();
+
+// Narrows a label's font when its text would not fit the box (see label.cpp).
+void FitLabelText(Label::Impl& label);
+
+// Runs the handler of a control or menu item of a form's window, by its command id;
+// false when the id has none.
+bool RunCommand(HWND form, WORD id);
+
+// Where the error box's text goes instead of a box, while set (for tests): the
+// caption and the text as UTF-8.
+using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
+void SetErrorBoxHook(ErrorBoxHook hook);
+
+// The hidden owner window of every form: its title names the program on the taskbar.
+HWND OwnerWindow();
+// Every form's window, to disable them while a modal dialog is shown.
+std::vector<HWND> FormWindows();
+
+}  // namespace platform::ui::win32
+
+namespace platform::ui {
+
+struct Label::Impl {
+  HWND window;
+  HFONT font = nullptr;    // the design's font
+  HFONT fitted = nullptr;  // a narrowed one that the text fits, when the design's is wider
+  COLORREF color = 0;
+  bool ownColor = false;
+};
+
+struct Edit::Impl {
+  HWND window;
+  std::string bytes;   // the bytes last set
+  std::wstring shown;  // what they were shown as
+};
+
+struct Button::Impl {
+  HWND window;
+  std::function<void()> onClick;
+};
+
+struct Bevel::Impl {
+  HWND window;
+};
+
+struct MenuItem::Impl {
+  HWND form;
+  HMENU menu;  // the menu the item lies in, or the menu a top-level item opens
+  WORD id;     // 0 for a top-level item and a separator
+  std::function<void()> onClick;
+};
+
+struct OpenDialog::Impl {
+  std::string fileName;  // the last confirmed full name, as ANSI bytes
+};
+
+struct Form::Impl {
+  HWND window = nullptr;
+  HWND tooltip = nullptr;
+  HMENU menuBar = nullptr;
+  HBRUSH background = nullptr;
+  HFONT font = nullptr;
+  COLORREF textColor = 0;
+  bool main = false;
+  WORD nextId = 100;  // command ids of controls and menu items
+  SIZE contents{0, 0};
+  POINT scrolled{0, 0};
+  HWND lastFocus = nullptr;
+  std::vector<std::pair<int, HWND>> tabOrder;
+  std::vector<std::pair<WORD, std::function<void()>>> commands;
+  std::vector<Label*> labels;
+  std::vector<std::unique_ptr<Component>> components;
+};
+
+}  // namespace platform::ui
+
+// What the backend's tests reach through the handles.
+namespace platform::ui::win32 {
+
+inline HWND Window(const Form* form) { return form->Internals().window; }
+inline HWND Window(const Label* label) { return label->Internals().window; }
+inline HWND Window(const Edit* edit) { return edit->Internals().window; }
+inline HWND Window(const Button* button) { return button->Internals().window; }
+inline HWND Window(const Bevel* bevel) { return bevel->Internals().window; }
+
+}  // namespace platform::ui::win32

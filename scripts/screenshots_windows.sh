@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Windows program's pictures in the README, taken from tamblet.exe under Wine on a
+# virtual X server with a window manager: the main window with the error box of a
+# start without settings, and both windows after the settings window was opened from
+# the menu. Usage: screenshots_windows.sh [BUILD_WINDOWS_FOLDER]  (needs xvfb, openbox,
+# xdotool and ImageMagick's import)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-windows}" && pwd)
+exe=$build/app/tamblet.exe
+export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+shoot() {  # shoot FOLDER OUTPUT STEPS...: starts the program in FOLDER, runs each STEP
+  # as the arguments of one xdotool command
+  local folder=$1 output=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 600x420x24" bash -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    cd "$1" && "$2" "$3" >/dev/null 2>&1 &
+    sleep 6
+    shift 4
+    for step in "$@"; do xdotool $step; sleep 1; done
+    sleep 2
+    import -window root "$0"
+    wineserver -k
+  ' "$output" "$folder" "$wine" "$exe" dummy "$@"
+}
+
+mkdir "$work/empty" "$work/site"
+printf 'links.kvz\r\n#' > "$work/site/setup.ini"
+shoot "$work/empty" "$root/docs/windows-error-box.png"
+# The menu "Опции" of the main window at (200, 108), then its first item.
+shoot "$work/site" "$root/docs/windows-both-windows.png" \
+  "mousemove 225 138 click 1" "mousemove 240 160 click 1"
+echo "docs/windows-error-box.png, docs/windows-both-windows.png"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: test_windows.sh BUILD_FOLDER [JOBS]
+# The build folder gets a Wine prefix of its own, made once (the first start takes
+# several seconds); one Wine server is kept running for the whole run, so that each
+# program starts in a fraction of a second instead of waiting for a server of its own.
+# The window tests need an X server: without a display they run on a virtual one.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+jobs=${2:-2}
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+if [ ! -d "$WINEPREFIX" ]; then
+  echo "Making the Wine prefix $WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+  # The new prefix's first start goes on in the background for a few seconds more; a
+  # window test started meanwhile waits for it past its timeout.
+  wineserver -w >/dev/null 2>&1 </dev/null || true
+fi
+wineserver -p30 >/dev/null 2>&1 </dev/null || true
+run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
+if [ -z "${DISPLAY:-}" ]; then
+  xvfb-run -a "${run[@]}"
+else
+  "${run[@]}"
+fi
+status=$?
+wineserver -k >/dev/null 2>&1 || true
+exit $status

@@ -1,0 +1,202 @@
+// The two windows as real Win32 controls: their texts, fonts and tab order, a run and a
+// failing run from the main window, the settings saved from the settings window, the
+// menu, and the main-window rule, driven by the messages a user's actions send.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "app/Kvz_setup.h"
+#include "app/kvz.h"
+#include "app/setup.h"
+#include "platform/ui/application.h"
+#include "platform/ui/win32/win32.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using platform::ui::win32::FromUtf8;
+using platform::ui::win32::ToUtf8;
+using platform::ui::win32::Window;
+using platform::ui::win32::WindowText;
+using testing_support::ReadBytes;
+using testing_support::Visible;
+using testing_support::WriteBytes;
+
+// A start-up folder with the settings file, a source page and a templates file, the
+// current directory while the windows live; the boxes' texts are collected.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() : inside_(dir_.Path()) {
+    WriteBytes("setup.ini", "tpl.kvz\r\n#");
+    WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
+    WriteBytes("src.html", "a\r\nb");
+    platform::ui::win32::SetErrorBoxHook(
+        [this](const std::string& caption, const std::string& text) {
+          boxes_ += caption + "|" + text + "\n";
+        });
+    StartWindows(application_);
+  }
+  ~WindowTest() override { platform::ui::win32::SetErrorBoxHook(nullptr); }
+
+  static void Type(HWND edit, const std::string& utf8) {
+    std::wstring text = FromUtf8(utf8);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  static void Press(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
+  // Chooses a menu command as the menu does: WM_COMMAND with the item's id.
+  static void Choose(HWND form, const std::string& utf8) {
+    HMENU bar = ::GetMenu(form);
+    HMENU menu = ::GetSubMenu(bar, 0);
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t text[64] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      if (ToUtf8(text) == utf8) {
+        ::SendMessageW(form, WM_COMMAND, ::GetMenuItemID(menu, i), 0);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no menu item " << utf8;
+  }
+
+  testing_support::TempDir dir_;
+  testing_support::CurrentDir inside_;
+  int argc_ = 1;
+  char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
+  std::string boxes_;
+  platform::ui::Application application_{argc_, argv_};
+};
+
+TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
+  HWND main = Window(Form1);
+  EXPECT_EQ(ToUtf8(WindowText(main)), "Tamblet Ver 2.0 for Windows");
+  EXPECT_TRUE(Form1->Visible());
+  EXPECT_FALSE(Form2->Visible());
+  RECT outer;
+  ::GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.right - outer.left, 350);
+  EXPECT_EQ(outer.bottom - outer.top, 226);
+  EXPECT_EQ(ToUtf8(WindowText(platform::ui::win32::OwnerWindow())), "Tamblet ");
+  const struct {
+    HWND control;
+    const char* text;
+  } texts[] = {
+      {Window(Form1->Label1), "Имя исходного файла:"}, {Window(Form1->Button2), "Обзор..."},
+      {Window(Form1->Button1), "Размножить"},          {Window(Form1->Label4), "Z U D A!    "},
+      {Window(Form2->Button2), "Сохранить"},           {Window(Form2->Button3), "Отмена"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(ToUtf8(WindowText(t.control)), t.text);
+  wchar_t menu[32] = {};
+  ::GetMenuStringW(::GetMenu(main), 0, menu, 32, MF_BYPOSITION);
+  EXPECT_EQ(ToUtf8(menu), "&Опции");
+  EXPECT_EQ(boxes_, "") << "the settings file was read without error";
+  EXPECT_EQ(Form2->Edit1->Text(), "tpl.kvz");
+  EXPECT_EQ(Form2->Edit2->Text(), "#");
+}
+
+// Tab walks the controls in the design's order, from Button1 ("Размножить").
+TEST_F(WindowTest, TabOrderIsTheDesigns) {
+  HWND main = Window(Form1);
+  const HWND order[] = {Window(Form1->Button1), Window(Form1->Edit1), Window(Form1->Button2),
+                        Window(Form1->Edit2),   Window(Form1->Edit3), Window(Form1->Button1)};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_EQ(::GetNextDlgTabItem(main, order[i - 1], FALSE), order[i]) << "step " << i;
+  }
+}
+
+// Under Wine the design's fonts are its substitutes: the text must still fit the box.
+TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
+  platform::ui::Label* labels[] = {Form1->Label1, Form1->Label2, Form1->Label3,
+                                   Form1->Label4, Form1->Label5, Form1->Label6,
+                                   Form1->Label7, Form2->Label1, Form2->Label2};
+  for (platform::ui::Label* label : labels) {
+    HWND control = Window(label);
+    std::wstring text = WindowText(control);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    RECT box;
+    ::GetClientRect(control, &box);
+    EXPECT_LE(needed.right, box.right) << ToUtf8(text);
+    EXPECT_LE(needed.bottom, box.bottom) << ToUtf8(text);
+  }
+}
+
+TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
+  Type(Window(Form1->Edit1), "src.html");
+  Type(Window(Form1->Edit2), "2");
+  Type(Window(Form1->Edit3), "out");
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "");
+  EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible("a\r\nX\r\nb\r\n"));
+  EXPECT_EQ(Visible(ReadBytes("out2.html")), Visible("a\r\nY\r\nb\r\n"));
+
+  Type(Window(Form1->Edit1), "missing.html");
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "Tamblet |File not found.\n");
+  boxes_.clear();
+  Type(Window(Form1->Edit2), "x");
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "Tamblet |'x' is not a valid integer value.\n");
+}
+
+TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {
+  Choose(Window(Form1), "&Настройка");
+  EXPECT_TRUE(Form2->Visible());
+  Type(Window(Form2->Edit1), "шаблоны.kvz");
+  Type(Window(Form2->Edit2), "§");
+  Press(Window(Form2->Button2));
+  EXPECT_FALSE(Form2->Visible()) << "saving hides the window";
+  // The field texts are saved as bytes in the ANSI code page (1251).
+  EXPECT_EQ(Visible(ReadBytes("setup.ini")), Visible("\xF8\xE0\xE1\xEB\xEE\xED\xFB.kvz\r\n\xA7"));
+  Choose(Window(Form1), "&Настройка");
+  Press(Window(Form2->Button3));
+  EXPECT_FALSE(Form2->Visible()) << "Отмена hides the window";
+  EXPECT_EQ(boxes_, "");
+}
+
+// The keys go through the event loop as a user's do: Tab moves on from the button that
+// has the focus, Space presses the focused button, Enter in an edit presses nothing.
+TEST_F(WindowTest, KeysWorkAsInADialog) {
+  HWND main = Window(Form1);
+  Type(Window(Form1->Edit1), "src.html");
+  Type(Window(Form1->Edit2), "1");
+  Type(Window(Form1->Edit3), "page");
+  const auto key = [](HWND to, WPARAM code) {
+    ::PostMessageW(to, WM_KEYDOWN, code, 1);
+    ::PostMessageW(to, WM_KEYUP, code, 0xC0000001);
+  };
+  ::SetFocus(Window(Form1->Edit3));
+  key(Window(Form1->Edit3), VK_RETURN);
+  ::SetFocus(Window(Form1->Button1));
+  // To the window: the loop takes Tab from wherever the focus is then.
+  key(main, VK_TAB);
+  key(main, VK_TAB);
+  // Leaves the loop once the keys before have been handled.
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(application_.Run(), 0);
+  EXPECT_EQ(::GetFocus(), Window(Form1->Button2)) << "two Tabs from Button1: Edit1, Button2";
+  EXPECT_FALSE(testing_support::Exists("page1.html")) << "Enter in an edit pressed a button";
+
+  ::SetFocus(Window(Form1->Button1));
+  key(Window(Form1->Button1), VK_SPACE);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(application_.Run(), 0);
+  EXPECT_EQ(Visible(ReadBytes("page1.html")), Visible("X\r\na\r\nb\r\n"))
+      << "Space on the focused button ran";
+  EXPECT_EQ(boxes_, "");
+}
+
+// Closing the main window ends the event loop, whatever else is shown.
+TEST_F(WindowTest, ExitFromTheMenuEndsTheProgram) {
+  Choose(Window(Form1), "&Настройка");
+  ::PostMessageW(Window(Form1), WM_COMMAND, 0, 0);  // a message for the loop to take first
+  Choose(Window(Form1), "&Выход");
+  EXPECT_EQ(application_.Run(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include "tests/support/fault_plan.h"
+
+namespace testing_support {
+
+std::vector<SystemError> SystemErrors() {
+  return {{"ERROR_DISK_FULL", ERROR_DISK_FULL, "I/O error 112."},
+          {"ERROR_CRC", ERROR_CRC, "I/O error 23."},
+          {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED, "File access denied."}};
+}
+
+int InterruptedError() { return 0; }
+
+bool MissingFileNeedsALook() { return false; }
+
+int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
+
+SaveEnd EndOfASave() { return {platform::sys::Call::Rename, false}; }
+
+bool LimitFileSize(std::uint64_t) { return false; }
+
+std::size_t OpenDescriptorCount() {
+  DWORD count = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+  return count;
+}
+
+}  // namespace testing_support
