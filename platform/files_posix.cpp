@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <random>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/syscalls_posix.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 namespace {
@@ -268,24 +268,6 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
   }
 }
 
-// A name for the temporary file beside target that nobody can guess: the target's own
-// name, hidden, with twelve random letters and digits.
-std::string TemporaryName(const std::string& target) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::random_device device;
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-  std::string::size_type slash = target.find_last_of('/');
-  std::string name = slash == std::string::npos
-                         ? "." + target
-                         : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-  name += '.';
-  for (int k = 0; k < 12; ++k) name += kLetters[pick(device)];
-  return name;
-}
-
-// Tries before giving up on finding an unused temporary name.
-constexpr int kTemporaryNameTries = 100;
-
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
@@ -304,7 +286,7 @@ void FileReplacement::Open(const std::string& name) {
   }
   mode_t mode = exists ? (info.st_mode & 07777) : 0666;
   for (int tries = 0;; ++tries) {
-    std::string temporary = TemporaryName(target_);
+    std::string temporary = TemporaryName(target_, "/");
     int fd =
         sys::Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, mode);
     if (fd >= 0) {

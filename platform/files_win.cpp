@@ -7,12 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/syscalls_win.h"
+#include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
@@ -121,28 +121,6 @@ void OsFile::CloseQuietly() noexcept {
 
 std::size_t OpenFileCount() { return openCount; }
 
-namespace {
-
-// A name for the temporary file beside target that nobody can guess: the target's own
-// name with a dot before it, and twelve random letters and digits after it.
-std::string TemporaryName(const std::string& target) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::random_device device;
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-  std::string::size_type cut = target.find_last_of("\\/:");
-  std::string name = cut == std::string::npos
-                         ? "." + target
-                         : target.substr(0, cut + 1) + "." + target.substr(cut + 1);
-  name += '.';
-  for (int k = 0; k < 12; ++k) name += kLetters[pick(device)];
-  return name;
-}
-
-// Tries before giving up on finding an unused temporary name.
-constexpr int kTemporaryNameTries = 100;
-
-}  // namespace
-
 // On Windows the new file is moved over the old with MoveFileExW, which returns once the
 // move is on the disk (there is no folder to flush). The target is looked at first with
 // an open that shares nothing: a name held open anywhere fails there with 32, a folder
@@ -168,7 +146,7 @@ void FileReplacement::Open(const std::string& name) {
   }
   target_ = name;
   for (int tries = 0;; ++tries) {
-    std::string temporary = TemporaryName(target_);
+    std::string temporary = TemporaryName(target_, "\\/:");
     std::wstring wide = ToWide(CP_ACP, temporary);
     HANDLE handle = sys::CreateFile(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) {
