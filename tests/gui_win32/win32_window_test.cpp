@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "app/Kvz_setup.h"
@@ -188,6 +190,85 @@ TEST_F(WindowTest, KeysWorkAsInADialog) {
   EXPECT_EQ(application_.Run(), 0);
   EXPECT_EQ(Visible(ReadBytes("page1.html")), Visible("X\r\na\r\nb\r\n"))
       << "Space on the focused button ran";
+  EXPECT_EQ(boxes_, "");
+}
+
+// The menu from the keyboard, as the keys reach the focused control: F10 opens it, the
+// arrows and Enter choose, Esc leaves it. The keys are posted as the messages Windows
+// makes of them, so that no window manager of the test's display is needed.
+struct KeyMessage {
+  UINT message;
+  WPARAM code;
+};
+constexpr LPARAM kAltDown = LPARAM{1} << 29;
+constexpr LPARAM kKeyUp = (LPARAM{1} << 31) | (LPARAM{1} << 30);
+constexpr KeyMessage kF10[] = {{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}};
+constexpr KeyMessage kDown[] = {{WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}};
+constexpr KeyMessage kEnter[] = {{WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}};
+constexpr KeyMessage kEsc[] = {{WM_KEYDOWN, VK_ESCAPE}, {WM_KEYUP, VK_ESCAPE}};
+constexpr KeyMessage kUp[] = {{WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP}};
+
+void PostKeys(HWND to, std::initializer_list<std::span<const KeyMessage>> keys) {
+  for (std::span<const KeyMessage> group : keys) {
+    for (const KeyMessage& key : group) {
+      bool alt = key.message == WM_SYSCHAR || (key.message == WM_SYSKEYDOWN && key.code != VK_F10);
+      bool up = key.message == WM_KEYUP || key.message == WM_SYSKEYUP;
+      LPARAM lParam = 1 | (alt ? kAltDown : 0) | (up ? kKeyUp : 0);
+      ::PostMessageW(to, key.message, key.code, lParam);
+    }
+  }
+}
+
+// Ends the event loop if the keys left it running (a menu still open, Exit not chosen),
+// so that such a fault fails the case instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* keys) : keys_(keys) {
+    current = this;
+    timer_ = ::SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+      ADD_FAILURE() << "the loop was still running after " << current->keys_;
+      ::EndMenu();
+      ::PostQuitMessage(0);
+    });
+  }
+  ~Watchdog() { ::KillTimer(nullptr, timer_); }
+
+ private:
+  static inline Watchdog* current = nullptr;
+  const char* keys_;
+  UINT_PTR timer_;
+};
+
+TEST_F(WindowTest, TheMenuWorksFromTheKeyboard) {
+  HWND main = Window(Form1);
+  HWND focus = Window(Form1->Edit3);
+  const struct {
+    const char* keys;
+    std::initializer_list<std::span<const KeyMessage>> sequence;
+    bool opensSettings;
+  } cases[] = {
+      {"F10 Down Enter", {kF10, kDown, kEnter}, true},
+      // Esc closes the open list, a second Esc leaves the bar: Down and Enter then go to
+      // the edit, which does nothing with them.
+      {"F10 Down Esc Esc Down Enter", {kF10, kDown, kEsc, kEsc, kDown, kEnter}, false},
+  };
+  for (const auto& c : cases) {
+    ::SetForegroundWindow(main);
+    ::SetFocus(focus);
+    Watchdog watchdog(c.keys);
+    PostKeys(focus, c.sequence);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(application_.Run(), 0) << c.keys;
+    EXPECT_EQ(Form2->Visible(), c.opensSettings) << c.keys;
+    if (Form2->Visible()) Press(Window(Form2->Button3));
+  }
+  // Exit from the keyboard ends the program: nothing else ends the loop here.
+  ::SetForegroundWindow(main);
+  ::SetFocus(focus);
+  Watchdog watchdog("F10 Down Up Enter");
+  PostKeys(focus, {kF10, kDown, kUp, kEnter});
+  EXPECT_EQ(application_.Run(), 0);
+  EXPECT_FALSE(Form2->Visible());
   EXPECT_EQ(boxes_, "");
 }
 
