@@ -200,7 +200,6 @@ struct KeyMessage {
   UINT message;
   WPARAM code;
 };
-constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kKeyUp = (LPARAM{1} << 31) | (LPARAM{1} << 30);
 constexpr KeyMessage kF10[] = {{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}};
 constexpr KeyMessage kDown[] = {{WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}};
@@ -211,9 +210,8 @@ constexpr KeyMessage kUp[] = {{WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP}};
 void PostKeys(HWND to, std::initializer_list<std::span<const KeyMessage>> keys) {
   for (std::span<const KeyMessage> group : keys) {
     for (const KeyMessage& key : group) {
-      bool alt = key.message == WM_SYSCHAR || (key.message == WM_SYSKEYDOWN && key.code != VK_F10);
       bool up = key.message == WM_KEYUP || key.message == WM_SYSKEYUP;
-      LPARAM lParam = 1 | (alt ? kAltDown : 0) | (up ? kKeyUp : 0);
+      LPARAM lParam = 1 | (up ? kKeyUp : 0);
       ::PostMessageW(to, key.message, key.code, lParam);
     }
   }
