@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/syscalls_posix.h"
 #include "settings/settings_file.h"
+#include "tests/settings_save_faults.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -34,7 +35,6 @@ std::set<std::string> Others(const TempDir& dir) {
 // taken temporary name takes another.
 TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
   using platform::sys::Call;
-  using platform::sys::Outcome;
   const std::string old = "old.kvz\r\n@";
   const struct {
     const char* name;
@@ -55,24 +55,8 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteBytes(dir.File("setup.ini"), old);
-    bool failed = false;
-    platform::sys::SetFaultHook([&](Call call) {
-      if (call != c.call || failed) return Outcome::Happen();
-      failed = true;
-      return Outcome::Fail(c.error);
-    });
-    std::string box;
-    try {
-      settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    } catch (const platform::Error& error) {
-      box = platform::BoxText(error.what());
-    }
-    platform::sys::SetFaultHook(nullptr);
-    EXPECT_TRUE(failed) << "the call was not made";
-    EXPECT_EQ(box, c.box ? c.box : "");
-    EXPECT_EQ(ReadBytes(dir.File("setup.ini")), c.box ? old : "new.kvz\r\n#");
-    EXPECT_EQ(Others(dir), std::set<std::string>{});
-    EXPECT_EQ(platform::OpenFileCount(), 0u);
+    settings_save::ExpectLeft(dir, old, c.box,
+                              settings_save::SaveWithFailure(dir, c.call, 1, c.error));
   }
 }
 

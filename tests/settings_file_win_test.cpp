@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "settings/settings_file.h"
+#include "tests/settings_save_faults.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
 
@@ -52,25 +53,9 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteBytes(dir.File("setup.ini"), old);
-    int seen = 0;
-    bool failed = false;
-    platform::sys::SetFaultHook([&](Call call) {
-      if (call != c.call || failed || ++seen != c.nth) return Outcome::Happen();
-      failed = true;
-      return Outcome::Fail(static_cast<int>(c.error));
-    });
-    std::string box;
-    try {
-      settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    } catch (const platform::Error& error) {
-      box = platform::BoxText(error.what());
-    }
-    platform::sys::SetFaultHook(nullptr);
-    EXPECT_TRUE(failed) << "the call was not made";
-    EXPECT_EQ(box, c.box ? c.box : "");
-    EXPECT_EQ(ReadBytes(dir.File("setup.ini")), c.box ? old : "new.kvz\r\n#");
-    EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{});
-    EXPECT_EQ(platform::OpenFileCount(), 0u);
+    settings_save::ExpectLeft(
+        dir, old, c.box,
+        settings_save::SaveWithFailure(dir, c.call, c.nth, static_cast<int>(c.error)));
   }
 }
 
