@@ -93,16 +93,18 @@ class OsFile {
 //
 // The bytes go to a new temporary file beside the target, created exclusively under a
 // name no other program can guess; Commit flushes it to the disk, renames it over the
-// target and flushes the folder, so that the rename itself lasts (on Windows the move is
-// written through to the disk itself, and there is no folder to flush). Where the folder
-// takes no new file (it may not be written) but the target itself may be, the target is
-// written in place instead, which is not atomic: a failure then leaves it cut.
+// target and flushes the folder, so that the rename itself lasts (on Windows the new file
+// replaces the old one with ReplaceFileW, or is moved to a name not taken yet, and there
+// is no folder to flush). Where the folder takes no new file (it may not be written) but
+// the target itself may be, the target is written in place instead, which is not
+// atomic: a failure then leaves it cut.
 //
 // The target is the file the name finally points to: a symbolic link is followed, and
 // stays a link to the new file. An existing target keeps its permission bits; a new one
-// gets those a created file gets. (Windows programs make no links, and the new file gets
-// the access rights its folder hands down.) A target that is not a regular file is refused with
-// 5, and one this process has open through OsFile with 32, before anything is written.
+// gets those a created file gets. (Windows programs make no links; an existing target
+// keeps its access rights, owner and attributes, a new one gets those its folder hands
+// down.) A target that is not a regular file is refused with 5, and one this process has
+// open through OsFile with 32, before anything is written.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -124,9 +126,10 @@ class FileReplacement {
   void Abandon() noexcept;
 
   int fd_ = -1;
-  std::string target_;     // the file replaced, links followed
-  std::string temporary_;  // the new file, until it is renamed; empty when in place
-  OsFile inPlace_;         // the target itself, where no temporary file can be made
+  std::string target_;      // the file replaced, links followed
+  std::string temporary_;   // the new file, until it is renamed; empty when in place
+  OsFile inPlace_;          // the target itself, where no temporary file can be made
+  bool replacing_ = false;  // the target existed (Windows replaces it, or moves over a name)
 };
 
 // Number of files in the sharing table: the files this process has open through the

@@ -121,11 +121,14 @@ void OsFile::CloseQuietly() noexcept {
 
 std::size_t OpenFileCount() { return openCount; }
 
-// On Windows the new file is moved over the old with MoveFileExW, which returns once the
-// move is on the disk (there is no folder to flush). The target is looked at first with
-// an open that shares nothing: a name held open anywhere fails there with 32, a folder
-// or a device with 5, before anything is written. Windows programs make no symbolic
-// links, and the new file gets the folder's inherited access rights.
+// On Windows the new file takes the old one's place with ReplaceFileW, which gives it the
+// old file's access rights, owner, attributes, creation time and other streams; a save
+// made anew moves it to the name with MoveFileExW. The target is looked at first with an
+// open that shares nothing: a name held open anywhere fails there with 32, a folder or a
+// device with 5, before anything is written. Its attributes (hidden, system, ...) are
+// also given to the new file when it is made, so that they hold where ReplaceFileW keeps
+// none (Wine's) and when the new file has to be moved instead. Windows programs make no
+// symbolic links.
 FileReplacement::~FileReplacement() { Abandon(); }
 
 void FileReplacement::Open(const std::string& name) {
@@ -134,21 +137,30 @@ void FileReplacement::Open(const std::string& name) {
     throw InOutError(codes::kInvalidFilename);
   }
   const std::wstring wideTarget = ToWide(CP_ACP, name);
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   HANDLE existing = sys::CreateFile(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
   if (existing == INVALID_HANDLE_VALUE) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
   } else {
     DWORD type = sys::GetFileType(existing);
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
+    DWORD old = 0;
+    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::GetFileAttributes(existing, &old)) {
+      code = ::GetLastError();
+    }
     if (!sys::CloseHandle(existing) && code == NO_ERROR) code = ::GetLastError();
     if (code != NO_ERROR) throw InOutError(static_cast<int>(code));
     if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied);
+    constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (old & kCarried) attributes = old & kCarried;
   }
+  replacing_ = existing != INVALID_HANDLE_VALUE;
   target_ = name;
   for (int tries = 0;; ++tries) {
     std::string temporary = TemporaryName(target_, "\\/:");
     std::wstring wide = ToWide(CP_ACP, temporary);
-    HANDLE handle = sys::CreateFile(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+    HANDLE handle = sys::CreateFile(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
     if (handle != INVALID_HANDLE_VALUE) {
       fd_ = Stored(handle);
       temporary_ = std::move(temporary);
@@ -202,12 +214,31 @@ void FileReplacement::Commit() {
     Abandon();
     throw InOutError(static_cast<int>(code));
   };
+  // ReplaceFileW does not write through: the new contents reach the disk first.
   if (!sys::FlushFileBuffers(Handle(fd_))) fail();
   HANDLE handle = Handle(fd_);
   fd_ = -1;
   if (!sys::CloseHandle(handle)) fail();
-  if (!sys::MoveFileOver(ToWide(CP_ACP, temporary_).c_str(), ToWide(CP_ACP, target_).c_str())) {
-    fail();
+  const std::wstring from = ToWide(CP_ACP, temporary_);
+  const std::wstring to = ToWide(CP_ACP, target_);
+  if (!replacing_) {
+    if (!sys::MoveFileOver(from.c_str(), to.c_str())) fail();
+  } else if (!sys::ReplaceFile(to.c_str(), from.c_str())) {
+    DWORD code = ::GetLastError();
+    // ERROR_UNABLE_TO_REMOVE_REPLACED, and any failure before the old file is touched,
+    // leave both files under their own names: the old one stays, the new one goes.
+    if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        code != ERROR_FILE_NOT_FOUND) {
+      fail();
+    }
+    // The old file has left the name (removed, moved aside by the system, or by another
+    // program) and the new one is still under the temporary name: it is moved there. Should
+    // that fail too, the temporary file is the only copy of the settings, and stays.
+    if (!sys::MoveFileOver(from.c_str(), to.c_str())) {
+      code = ::GetLastError();
+      temporary_.clear();
+      throw InOutError(static_cast<int>(code));
+    }
   }
   temporary_.clear();
 }

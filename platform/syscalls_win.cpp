@@ -20,15 +20,24 @@ DWORD Most(const Outcome& outcome, DWORD asked) {
 
 }  // namespace
 
-HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
+HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
+                  DWORD attributes) {
   if (Failed(Asked(Call::Open))) return INVALID_HANDLE_VALUE;
-  return ::CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(name, access, share, nullptr, disposition, attributes, nullptr);
 }
 
 DWORD GetFileType(HANDLE file) {
   if (Failed(Asked(Call::Fstat))) return FILE_TYPE_UNKNOWN;
   ::SetLastError(NO_ERROR);
   return ::GetFileType(file);
+}
+
+BOOL GetFileAttributes(HANDLE file, DWORD* attributes) {
+  if (Failed(Asked(Call::Fstat))) return FALSE;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file, &information)) return FALSE;
+  *attributes = information.dwFileAttributes;
+  return TRUE;
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got) {
@@ -77,6 +86,13 @@ BOOL FlushFileBuffers(HANDLE file) {
 BOOL MoveFileOver(const wchar_t* from, const wchar_t* to) {
   if (Failed(Asked(Call::Rename))) return FALSE;
   return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
+  if (Failed(Asked(Call::Rename))) return FALSE;
+  return ::ReplaceFileW(replaced, replacement, nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                        nullptr);
 }
 
 BOOL DeleteFile(const wchar_t* name) {

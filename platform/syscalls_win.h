@@ -5,9 +5,10 @@
 // a read or write move fewer bytes than asked. Windows has no interrupted calls, so
 // nothing is retried.
 //
-// The calls, by the hook's names: Open CreateFileW, Fstat GetFileType, Read ReadFile, Write
-// WriteFile, Ftruncate SetEndOfFile, Seek SetFilePointerEx, Close CloseHandle, Fsync
-// FlushFileBuffers, Rename MoveFileExW, Unlink DeleteFileW.
+// The calls, by the hook's names: Open CreateFileW, Fstat GetFileType and
+// GetFileInformationByHandle, Read ReadFile, Write WriteFile, Ftruncate SetEndOfFile, Seek
+// SetFilePointerEx, Close CloseHandle, Fsync FlushFileBuffers, Rename MoveFileExW and
+// ReplaceFileW, Unlink DeleteFileW.
 #pragma once
 
 #include <windows.h>
@@ -16,9 +17,13 @@
 
 namespace platform::sys {
 
-HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition);
+// attributes: those a new file is made with.
+HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
+                  DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // FILE_TYPE_UNKNOWN with the code in GetLastError on failure.
 DWORD GetFileType(HANDLE file);
+// The file's attributes (FILE_ATTRIBUTE_HIDDEN, ...) into attributes.
+BOOL GetFileAttributes(HANDLE file, DWORD* attributes);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);
 BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* put);
 BOOL SetEndOfFile(HANDLE file);
@@ -29,6 +34,11 @@ BOOL FlushFileBuffers(HANDLE file);
 // Moves from over to, replacing an existing to, and returns only once the move is on the
 // disk (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 BOOL MoveFileOver(const wchar_t* from, const wchar_t* to);
+// Puts replacement in the place of the existing replaced (ReplaceFileW, no backup), which
+// gives it replaced's access rights, owner, attributes, creation time and other streams;
+// an ACL or attribute that cannot be carried over does not stop it. Not written through:
+// the caller flushes replacement first.
+BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
 BOOL DeleteFile(const wchar_t* name);
 
 }  // namespace platform::sys

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -60,8 +62,8 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
 }
 
 // The save's calls in order: the look at the old file (an open, which finds none when the
-// save is made anew), the temporary file created, written, flushed and closed, then moved
-// over the old one.
+// save is made anew, then what it is and its attributes), the temporary file created, written,
+// flushed and closed, then moved over the old one.
 TEST(SettingsSave, MakesTheNewFileBesideTheOldAndMovesItOver) {
   for (bool oldFile : {true, false}) {
     SCOPED_TRACE(oldFile ? "over an old file" : "anew");
@@ -74,10 +76,121 @@ TEST(SettingsSave, MakesTheNewFileBesideTheOldAndMovesItOver) {
     });
     settings::WriteSettings(dir.Path(), "new.kvz", "#");
     platform::sys::SetFaultHook(nullptr);
-    EXPECT_EQ(calls, std::string(oldFile ? "open fstat close " : "open ") +
+    EXPECT_EQ(calls, std::string(oldFile ? "open fstat fstat close " : "open ") +
                          "open write fsync close rename");
     EXPECT_EQ(ReadBytes(dir.File("setup.ini")), "new.kvz\r\n#");
     EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{});
+  }
+}
+
+// The saved file keeps the old one's attributes: a hidden setup.ini stays hidden. A
+// read-only one is refused, as any file the program may not write, and stays as it was.
+TEST(SettingsSave, KeepsTheOldFilesAttributes) {
+  const std::string old = "old.kvz\r\n@";
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+  const struct {
+    const char* name;
+    DWORD attributes;
+    const char* box;  // nullptr: the save succeeds
+  } cases[] = {
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, nullptr},
+      {"hidden and a system file", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr},
+      {"read-only", FILE_ATTRIBUTE_READONLY, "File access denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.File("setup.ini");
+    WriteBytes(file, old);
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), c.attributes));
+    std::string box;
+    try {
+      settings::WriteSettings(dir.Path(), "new.kvz", "#");
+    } catch (const platform::Error& error) {
+      box = platform::BoxText(error.what());
+    }
+    EXPECT_EQ(box, c.box ? c.box : "");
+    EXPECT_EQ(::GetFileAttributesA(file.c_str()) & kept, c.attributes);
+    EXPECT_EQ(ReadBytes(file), c.box ? old : "new.kvz\r\n#");
+    EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{});
+    ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder goes
+  }
+}
+
+// ReplaceFileW's failures, each with what it leaves on the disk (made here before the call
+// is failed): the old file whole, or the new one in place, never neither. Where the old
+// file has left its name, the new one is moved there; where that fails too, the new
+// contents stay in the temporary file rather than be lost.
+TEST(SettingsSave, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
+  const std::string old = "old.kvz\r\n@";
+  const std::string saved = "new.kvz\r\n#";
+  enum class Old { Kept, Removed, MovedAside };  // what the replace left of the old file
+  const struct {
+    const char* name;
+    Old old;
+    DWORD error;      // ReplaceFileW's; 0: the call is made
+    DWORD moveError;  // the move after it, when one is made; 0: the move is made
+    const char* box;  // nullptr: the save succeeds
+    std::map<std::string, std::string> left;  // the folder's files and their bytes
+  } cases[] = {
+      {"the old file cannot be removed",
+       Old::Kept,
+       ERROR_UNABLE_TO_REMOVE_REPLACED,
+       0,
+       "I/O error 1175.",
+       {{"setup.ini", old}}},
+      {"the new file takes not the name, the old one is gone",
+       Old::Removed,
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+       0,
+       nullptr,
+       {{"setup.ini", saved}}},
+      {"the new file takes not the name, the old one is moved aside",
+       Old::MovedAside,
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+       0,
+       nullptr,
+       {{"setup.ini", saved}, {"aside", old}}},
+      {"the old file is gone and the new one cannot be moved",
+       Old::Removed,
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+       ERROR_ACCESS_DENIED,
+       "File access denied.",
+       {{"(temporary)", saved}}},
+      {"the old file was removed by another program meanwhile",
+       Old::Removed,
+       0,
+       0,
+       nullptr,
+       {{"setup.ini", saved}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.File("setup.ini");
+    WriteBytes(file, old);
+    int moves = 0;
+    platform::sys::SetFaultHook([&](Call call) {
+      if (call != Call::Rename) return Outcome::Happen();
+      if (++moves == 2) return c.moveError ? Outcome::Fail(c.moveError) : Outcome::Happen();
+      if (c.old == Old::Removed) std::remove(file.c_str());
+      if (c.old == Old::MovedAside) std::rename(file.c_str(), dir.File("aside").c_str());
+      return c.error ? Outcome::Fail(static_cast<int>(c.error)) : Outcome::Happen();
+    });
+    std::string box;
+    try {
+      settings::WriteSettings(dir.Path(), "new.kvz", "#");
+    } catch (const platform::Error& error) {
+      box = platform::BoxText(error.what());
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(box, c.box ? c.box : "");
+    std::map<std::string, std::string> left;
+    for (const std::string& name : testing_support::Entries(dir.Path())) {
+      left[name.rfind(".setup.ini.", 0) == 0 ? "(temporary)" : name] = ReadBytes(dir.File(name));
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
   }
 }
 
