@@ -18,8 +18,8 @@
 # Rule 2, over those folders and bench/: no Qt header (#include <Q...>) outside
 # platform/ui/qt/.
 # Rule 3, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
-# only in the Win32 files of platform/ and bench/ (named *_win.cpp or *_win.h) and in
-# platform/ui/win32/.
+# only in the Win32 files of platform/, cli/ and bench/ (named *_win.cpp or *_win.h) and
+# in platform/ui/win32/.
 # Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
 set -euo pipefail
 
@@ -100,7 +100,8 @@ awk '
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|winuser|wingdi|commctrl|commdlg|shellapi|shlobj|objbase)\.h>/ {
     if (layer(FILENAME) == "platform/ui/win32") next
-    if ((layer(FILENAME) == "platform" || layer(FILENAME) == "bench") &&
+    if ((layer(FILENAME) == "platform" || layer(FILENAME) == "cli" ||
+         layer(FILENAME) == "bench") &&
         FILENAME ~ /_win\.(cpp|h)$/) next
     name = $0
     sub(/^[^<]*</, "", name)

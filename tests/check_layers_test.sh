@@ -34,7 +34,7 @@ put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
 put "$bad/platform/text_file.cpp" '#include "platform/text_file.h"' '#include <windows.h>'
 put "$bad/app/setup.cpp" '#include <commctrl.h>'
 put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "platform/ui/application.h"' \
-    '#include "app/kvz.h"' '#include <QCoreApplication>'
+    '#include "app/kvz.h"' '#include <QCoreApplication>' '#include <windows.h>'
 expected=$(LC_ALL=C sort <<'LINES'
 platform/files.h:3: include "platform/ui/form.h" goes against the layers
 settings/settings_file.h:2: include "engine/run.h" goes against the layers
@@ -51,6 +51,7 @@ app/setup.cpp:1: include <commctrl.h> goes against the layers (Windows only in t
 cli/tamblet_run.cpp:2: include "platform/ui/application.h" goes against the layers
 cli/tamblet_run.cpp:3: include "app/kvz.h" goes against the layers
 cli/tamblet_run.cpp:4: include <QCoreApplication> goes against the layers (Qt only under platform/ui/qt)
+cli/tamblet_run.cpp:5: include <windows.h> goes against the layers (Windows only in the Win32 files)
 LINES
 )
 out=$(bash "$check" "$bad"); rc=$?
@@ -77,6 +78,7 @@ put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
 put "$good/bench/append_loop_win.cpp" '#include <windows.h>'
+put "$good/cli/terminal_win.cpp" '#include <windows.h>' '#include "cli/terminal.h"'
 put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \
     '#include "settings/settings_file.h"' '#include "platform/ui/form.h"' \
     '#include "platform/errors.h"' '#include "app/tamblet.xpm"'
