@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up on a desktop: how long the program takes until its main window is on screen,
 # against a bare Qt window (an empty QMainWindow) started the same way, on a virtual X
-# server with the openbox window manager. Both end as soon as their window is exposed;
-# they are started alternately, and the medians and their ratio are printed.
+# server with the openbox window manager; and against the same window holding one label,
+# which is the least a window that draws text pays (the system's font configuration and
+# one font). All end as soon as their window is exposed; they are started in turn, and
+# the medians and the ratios are printed.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default: build, 30)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -43,12 +45,16 @@ once "$program" >/dev/null
 once "$bare" >/dev/null
 : >program.times
 : >bare.times
+: >text.times
 for _ in $(seq "$runs"); do
   once "$program" >>program.times
   once "$bare" >>bare.times
+  once "$bare" --text >>text.times
 done
 p=$(median <program.times)
 b=$(median <bare.times)
-awk -v p="$p" -v b="$b" 'BEGIN {
-  printf "main window on screen: %.1f ms, bare window: %.1f ms (medians), ratio %.2f\n",
-         p / 1000, b / 1000, p / b }'
+t=$(median <text.times)
+awk -v p="$p" -v b="$b" -v t="$t" 'BEGIN {
+  printf "main window on screen: %.1f ms, bare window: %.1f ms, with one label: %.1f ms (medians)\n",
+         p / 1000, b / 1000, t / 1000
+  printf "ratio to the bare window %.2f, to the one with a label %.2f\n", p / b, p / t }'

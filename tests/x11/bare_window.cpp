@@ -1,11 +1,16 @@
-// The floor of start-up on a desktop: a Qt application that shows one empty main window
-// and ends as soon as the window is on screen (exposed). The start-up benchmark times
-// the program against it.
+// The floors of start-up on a desktop: a Qt application that shows one main window and
+// ends as soon as the window is on screen (exposed). Without arguments the window is
+// empty; with --text it holds one label in the forms' font, which is what any window
+// that draws text pays for the system's font configuration and one font. The start-up
+// benchmark times the program against both.
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QLabel>
 #include <QMainWindow>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +33,14 @@ int main(int argc, char** argv) {
   application.installEventFilter(&end);
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("bare"));
+  if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+    auto* label = new QLabel(QStringLiteral("Имя исходного файла:"));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->adjustSize();
+    window.setCentralWidget(label);
+  }
   window.show();
   return application.exec();
 }
