@@ -28,17 +28,23 @@ void UpdateScrollBars(Form::Impl& impl) {
   RECT client;
   ::GetClientRect(impl.window, &client);
   for (int bar : {SB_HORZ, SB_VERT}) {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
-    info.nMin = 0;
-    info.nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1;
-    info.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
-    info.nPos = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+    SCROLLINFO info{
+        .cbSize = sizeof info,
+        .fMask = SIF_RANGE | SIF_PAGE | SIF_POS,
+        .nMin = 0,
+        .nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1,
+        .nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom),
+        .nPos = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y,
+        .nTrackPos = 0,
+    };
     ::SetScrollInfo(impl.window, bar, &info, TRUE);
   }
 }
 
 void Scroll(Form::Impl& impl, int bar, WORD request) {
-  SCROLLINFO info{sizeof info, SIF_ALL};
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
   ::GetScrollInfo(impl.window, bar, &info);
   int position = info.nPos;
   switch (request) {
