@@ -78,7 +78,15 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   ::GetWindowRect(main, &outer);
   EXPECT_EQ(outer.right - outer.left, 350);
   EXPECT_EQ(outer.bottom - outer.top, 226);
-  EXPECT_EQ(ToUtf8(WindowText(platform::ui::win32::OwnerWindow())), "Tamblet ");
+  // The owner is the program's taskbar button: shown, of no size, so never seen.
+  HWND owner = platform::ui::win32::OwnerWindow();
+  EXPECT_EQ(ToUtf8(WindowText(owner)), "Tamblet ");
+  RECT ownerRect;
+  ::GetWindowRect(owner, &ownerRect);
+  EXPECT_TRUE(::IsWindowVisible(owner));
+  EXPECT_TRUE(::IsRectEmpty(&ownerRect));
+  EXPECT_EQ(::GetActiveWindow(), main) << "the main window is active at start";
+  EXPECT_EQ(::GetFocus(), Window(Form1->Button1)) << "the first control of the tab order";
   const struct {
     HWND control;
     const char* text;

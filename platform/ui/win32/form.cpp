@@ -12,8 +12,12 @@
 namespace platform::ui {
 namespace {
 
-// A sizeable tool window with a close box only.
-const DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+// A sizeable tool window with a close box only. A pop-up, which looks the same as an
+// overlapped window with its caption and frame: Wine tells the window manager that an
+// owned pop-up is a dialog, which it activates when shown, while an owned overlapped
+// window is a normal one kept off the taskbar, which openbox, for one, never activates
+// by itself (and Wine does not ask it to), so that the keys would go nowhere.
+const DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 const DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
 
 Form::Impl* ImplOf(HWND window) {
