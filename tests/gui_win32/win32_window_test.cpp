@@ -154,6 +154,88 @@ TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
   EXPECT_EQ(boxes_, "Tamblet |'x' is not a valid integer value.\n");
 }
 
+// What the error box showed, read from inside its own message loop.
+struct BoxSeen {
+  bool shown = false;
+  std::wstring caption;
+  RECT outer{};
+  RECT client{};
+  RECT button{};  // OK, in the box's client coordinates
+};
+
+// Reads the thread's shown message box into `seen` and presses its OK.
+void ReadAndCloseTheBox(BoxSeen& seen) {
+  static BoxSeen* into = nullptr;
+  into = &seen;
+  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+          wchar_t name[16] = {};
+          ::GetClassNameW(window, name, 16);
+          if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;
+    ::KillTimer(nullptr, timer);
+    into->shown = true;
+    into->caption = WindowText(box);
+    ::GetWindowRect(box, &into->outer);
+    ::GetClientRect(box, &into->client);
+    HWND ok = ::GetDlgItem(box, IDOK);
+    ::GetWindowRect(ok, &into->button);
+    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&into->button), 2);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+}
+
+// The width a title bar needs for a caption: its text in the system's caption font, the
+// close box and the frame.
+int CaptionNeeds(const std::wstring& caption, const RECT& outer, const RECT& client) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE text{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  int frame = (outer.right - outer.left) - client.right;
+  return text.cx + ::GetSystemMetrics(SM_CXSIZE) + frame;
+}
+
+// The real box, for a short message: as wide as its caption needs, with OK inside it and
+// in its middle, whatever the caption.
+TEST_F(WindowTest, TheErrorBoxIsAsWideAsItsCaption) {
+  platform::ui::win32::SetErrorBoxHook(nullptr);
+  for (const char* title : {"Tamblet ", "Tamblet Ver 2.0 for Windows: ошибка размножения"}) {
+    application_.SetTitle(title);
+    BoxSeen seen;
+    ReadAndCloseTheBox(seen);
+    Type(Window(Form1->Edit1), "missing.html");
+    Press(Window(Form1->Button1));
+    ASSERT_TRUE(seen.shown) << title;
+    EXPECT_EQ(ToUtf8(seen.caption), title);
+    EXPECT_GE(seen.outer.right - seen.outer.left,
+              CaptionNeeds(seen.caption, seen.outer, seen.client))
+        << title;
+    EXPECT_GE(seen.button.left, 0) << title;
+    EXPECT_LE(seen.button.right, seen.client.right) << title;
+    EXPECT_LE(seen.button.bottom, seen.client.bottom) << title;
+    // In the middle of the box: the system centres it in the outer width, which is the
+    // inside's width and the frame, so it may lie up to half the frame off.
+    const int frame = (seen.outer.right - seen.outer.left) - seen.client.right;
+    EXPECT_NEAR(seen.button.left + seen.button.right, seen.client.right, frame)
+        << title << ": OK in the middle";
+  }
+}
+
 TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {
   Choose(Window(Form1), "&Настройка");
   EXPECT_TRUE(Form2->Visible());

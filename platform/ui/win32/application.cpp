@@ -140,8 +140,8 @@ void Application::ShowError(const std::string& message) noexcept {
     return;
   }
   HWND previous = ::GetActiveWindow();
-  ::MessageBoxW(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text).c_str(),
-                win32::FromUtf8(title_).c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+  win32::ShowErrorBox(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text),
+                      win32::FromUtf8(title_));
   if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
 }
 
