@@ -26,19 +26,39 @@ Form::Impl* ImplOf(HWND window) {
 
 Form* FormOf(HWND window) { return reinterpret_cast<Form*>(::GetPropW(window, L"TambletForm")); }
 
-// Scroll bars when the inside is smaller than the contents; the controls never move
-// but by scrolling.
-void UpdateScrollBars(Form::Impl& impl) {
+// Moves the contents so that `position` of them is at the inside's edge along a bar,
+// kept within what the bar's page and range allow; the controls never move but so.
+void ScrollTo(Form::Impl& impl, int bar, int position) {
+  const LONG extent = bar == SB_HORZ ? impl.contents.cx : impl.contents.cy;
   RECT client;
   ::GetClientRect(impl.window, &client);
-  for (int bar : {SB_HORZ, SB_VERT}) {
+  const LONG page = bar == SB_HORZ ? client.right : client.bottom;
+  position = std::clamp<LONG>(position, 0, std::max<LONG>(0, extent - page));
+  LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+  const int by = current - position;
+  if (by == 0) return;
+  current = position;
+  ::ScrollWindowEx(impl.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
+                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// Scroll bars when the inside is smaller than the contents. Showing or hiding one bar
+// makes the inside smaller or larger across the other, so each bar is set from the
+// inside as it is then, and the first once more after the second; an inside grown
+// larger brings back what was scrolled out beyond the new page.
+void UpdateScrollBars(Form::Impl& impl) {
+  for (int bar : {SB_HORZ, SB_VERT, SB_HORZ}) {
+    LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+    ScrollTo(impl, bar, current);
+    RECT client;
+    ::GetClientRect(impl.window, &client);
     SCROLLINFO info{
         .cbSize = sizeof info,
         .fMask = SIF_RANGE | SIF_PAGE | SIF_POS,
         .nMin = 0,
         .nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1,
         .nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom),
-        .nPos = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y,
+        .nPos = current,
         .nTrackPos = 0,
     };
     ::SetScrollInfo(impl.window, bar, &info, TRUE);
@@ -71,13 +91,7 @@ void Scroll(Form::Impl& impl, int bar, WORD request) {
     default:
       break;
   }
-  position = std::clamp(position, 0, std::max(0, info.nMax + 1 - static_cast<int>(info.nPage)));
-  LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
-  int by = current - position;
-  if (by == 0) return;
-  current = position;
-  ::ScrollWindowEx(impl.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
-                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  ScrollTo(impl, bar, position);
   UpdateScrollBars(impl);
 }
 
