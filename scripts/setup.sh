@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libxcb1-dev
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
-  xauth xvfb openbox xdotool x11-utils
+  xauth xvfb openbox xdotool x11-utils x11-xkb-utils
   time
   librsvg2-bin icoutils
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format

@@ -3,7 +3,9 @@
 # The build folder gets a Wine prefix of its own, made once (the first start takes
 # several seconds); one Wine server is kept running for the whole run, so that each
 # program starts in a fraction of a second instead of waiting for a server of its own.
-# The window tests need an X server: without a display they run on a virtual one.
+# The window tests need an X server: without a display they run on a virtual one, with
+# a window manager, as on a desktop (without one Wine waits 2 s for every window it
+# hides or destroys to be withdrawn).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 jobs=${2:-2}
@@ -22,7 +24,18 @@ fi
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a "${run[@]}"
+  # openbox manages windows once it has laid out the desktop, which it announces last.
+  xvfb-run -a bash -c '
+    openbox >/dev/null 2>&1 &
+    for i in $(seq 200); do
+      xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q = && break
+      sleep 0.05
+    done
+    "$@"
+    status=$?
+    kill %1
+    exit $status
+  ' run "${run[@]}"
 else
   "${run[@]}"
 fi

@@ -2,8 +2,14 @@
 // failing run from the main window, the settings saved from the settings window, the
 // menu, and the main-window rule, driven by the messages a user's actions send.
 #include <gtest/gtest.h>
+// windows.h first: the common-dialog header builds on it.
+// clang-format off
 #include <windows.h>
+#include <dlgs.h>
+// clang-format on
 
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -78,7 +84,15 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   ::GetWindowRect(main, &outer);
   EXPECT_EQ(outer.right - outer.left, 350);
   EXPECT_EQ(outer.bottom - outer.top, 226);
-  EXPECT_EQ(ToUtf8(WindowText(platform::ui::win32::OwnerWindow())), "Tamblet ");
+  // The owner is the program's taskbar button: shown, of no size, so never seen.
+  HWND owner = platform::ui::win32::OwnerWindow();
+  EXPECT_EQ(ToUtf8(WindowText(owner)), "Tamblet ");
+  RECT ownerRect;
+  ::GetWindowRect(owner, &ownerRect);
+  EXPECT_TRUE(::IsWindowVisible(owner));
+  EXPECT_TRUE(::IsRectEmpty(&ownerRect));
+  EXPECT_EQ(::GetActiveWindow(), main) << "the main window is active at start";
+  EXPECT_EQ(::GetFocus(), Window(Form1->Button1)) << "the first control of the tab order";
   const struct {
     HWND control;
     const char* text;
@@ -144,6 +158,211 @@ TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
   Type(Window(Form1->Edit2), "x");
   Press(Window(Form1->Button1));
   EXPECT_EQ(boxes_, "Tamblet |'x' is not a valid integer value.\n");
+}
+
+// What the error box showed, read from inside its own message loop.
+struct BoxSeen {
+  bool shown = false;
+  std::wstring caption;
+  RECT outer{};
+  RECT client{};
+  RECT button{};  // OK, in the box's client coordinates
+};
+
+// The thread's shown dialog (a message box, the file dialog), or null.
+HWND ShownDialog() {
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, 16);
+        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  return dialog;
+}
+
+// Runs `action` on the next dialog shown, from inside the dialog's own message loop.
+void WhenADialogIsShown(std::function<void(HWND)> action) {
+  static std::function<void(HWND)> pending;
+  pending = std::move(action);
+  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = ShownDialog();
+    if (dialog == nullptr) return;
+    ::KillTimer(nullptr, timer);
+    std::function<void(HWND)> run = std::move(pending);
+    pending = nullptr;
+    run(dialog);
+  });
+}
+
+// Reads the message box shown next into `seen` and presses its OK.
+void ReadAndCloseTheBox(BoxSeen& seen) {
+  WhenADialogIsShown([&seen](HWND box) {
+    seen.shown = true;
+    seen.caption = WindowText(box);
+    ::GetWindowRect(box, &seen.outer);
+    ::GetClientRect(box, &seen.client);
+    ::GetWindowRect(::GetDlgItem(box, IDOK), &seen.button);
+    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&seen.button), 2);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+}
+
+// The width a title bar needs for a caption: its text in the system's caption font, the
+// close box and the frame.
+int CaptionNeeds(const std::wstring& caption, const RECT& outer, const RECT& client) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE text{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  int frame = (outer.right - outer.left) - client.right;
+  return text.cx + ::GetSystemMetrics(SM_CXSIZE) + frame;
+}
+
+// The real box, for a short message: as wide as its caption needs, with OK inside it and
+// in its middle, whatever the caption.
+TEST_F(WindowTest, TheErrorBoxIsAsWideAsItsCaption) {
+  platform::ui::win32::SetErrorBoxHook(nullptr);
+  for (const char* title : {"Tamblet ", "Tamblet Ver 2.0 for Windows: ошибка размножения"}) {
+    application_.SetTitle(title);
+    BoxSeen seen;
+    ReadAndCloseTheBox(seen);
+    Type(Window(Form1->Edit1), "missing.html");
+    Press(Window(Form1->Button1));
+    ASSERT_TRUE(seen.shown) << title;
+    EXPECT_EQ(ToUtf8(seen.caption), title);
+    EXPECT_GE(seen.outer.right - seen.outer.left,
+              CaptionNeeds(seen.caption, seen.outer, seen.client))
+        << title;
+    EXPECT_GE(seen.button.left, 0) << title;
+    EXPECT_LE(seen.button.right, seen.client.right) << title;
+    EXPECT_LE(seen.button.bottom, seen.client.bottom) << title;
+    // In the middle of the box: the system centres it in the outer width, which is the
+    // inside's width and the frame, so it may lie up to half the frame off.
+    const int frame = (seen.outer.right - seen.outer.left) - seen.client.right;
+    EXPECT_NEAR(seen.button.left + seen.button.right, seen.client.right, frame)
+        << title << ": OK in the middle";
+  }
+}
+
+// The file dialogs of the "Обзор..." buttons: cancelled, the field and the current
+// directory stay; confirmed, the field takes the chosen file's full name and the current
+// directory moves to its folder. Either way the focus is back on the button.
+TEST_F(WindowTest, TheBrowseButtonsOpenTheFileDialog) {
+  std::filesystem::create_directory("sub");
+  WriteBytes("sub/pick.html", "x");
+  const std::string start = std::filesystem::current_path().string();
+  const std::string picked = (std::filesystem::current_path() / "sub" / "pick.html").string();
+  Choose(Window(Form1), "&Настройка");
+  const struct {
+    platform::ui::Form* form;
+    platform::ui::Button* button;
+    platform::ui::Edit* field;
+    const char* title;
+  } dialogs[] = {
+      {Form1, Form1->Button2, Form1->Edit1, "Выбор исходного файла"},
+      {Form2, Form2->Button1, Form2->Edit1, "Выбор файла шаблонов"},
+  };
+  for (const auto& d : dialogs) {
+    for (bool confirm : {false, true}) {
+      std::filesystem::current_path(start);
+      d.field->SetText("before");
+      std::wstring title;
+      WhenADialogIsShown([&](HWND dialog) {
+        title = WindowText(dialog);
+        if (!confirm) {
+          ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+          return;
+        }
+        // The full name, whatever folder the dialog opens in; the name field is a combo
+        // box in newer dialogs, an edit in older ones.
+        HWND name = ::GetDlgItem(dialog, cmb13);
+        if (name == nullptr) name = ::GetDlgItem(dialog, edt1);
+        ::SetWindowTextW(name, platform::ui::win32::FromAnsi(picked).c_str());
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+      });
+      HWND button = Window(d.button);
+      ::SetForegroundWindow(Window(d.form));
+      ::SetFocus(button);
+      Press(button);
+      const std::string what = std::string(d.title) + (confirm ? ", confirmed" : ", cancelled");
+      EXPECT_EQ(ToUtf8(title), d.title) << what;
+      if (confirm) {
+        EXPECT_EQ(d.field->Text(), picked) << what;
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(start) / "sub") << what;
+      } else {
+        EXPECT_EQ(d.field->Text(), "before") << what;
+        EXPECT_EQ(std::filesystem::current_path().string(), start) << what;
+      }
+      EXPECT_EQ(::GetActiveWindow(), Window(d.form)) << what;
+      EXPECT_EQ(::GetFocus(), button) << what;
+    }
+  }
+  std::filesystem::current_path(start);
+  EXPECT_EQ(boxes_, "");
+}
+
+// Made smaller than its controls, the window shows scroll bars over their whole extent,
+// and scrolling moves the controls; made large again, the bars go and the controls are
+// back at their design places.
+TEST_F(WindowTest, ScrollBarsWhenTheWindowIsSmallerThanItsControls) {
+  HWND main = Window(Form1);
+  HWND button = Window(Form1->Button1);  // the farthest right and down: {248, 72, 75, 25}
+  const auto place = [main](HWND control) {
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT designed = place(button);
+  const auto bars = [main] {
+    LONG style = ::GetWindowLongW(main, GWL_STYLE);
+    return std::pair{(style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
+  };
+  EXPECT_EQ(bars(), std::pair(false, false)) << "at the design size";
+
+  ::SetWindowPos(main, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bars(), std::pair(true, true)) << "smaller than the controls";
+  RECT client;
+  ::GetClientRect(main, &client);
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(main, bar, &info));
+    EXPECT_EQ(info.nMin, 0) << bar;
+    EXPECT_GE(info.nMax + 1, bar == SB_HORZ ? designed.right : designed.bottom)
+        << bar << ": the range takes in every control";
+    EXPECT_EQ(static_cast<int>(info.nPage), bar == SB_HORZ ? client.right : client.bottom) << bar;
+    EXPECT_EQ(info.nPos, 0) << bar;
+  }
+  ::SendMessageW(main, WM_HSCROLL, SB_PAGEDOWN, 0);
+  ::SendMessageW(main, WM_VSCROLL, SB_LINEDOWN, 0);
+  const int x = ::GetScrollPos(main, SB_HORZ);
+  const int y = ::GetScrollPos(main, SB_VERT);
+  EXPECT_GT(x, 0);
+  EXPECT_GT(y, 0);
+  const RECT scrolled = place(button);
+  EXPECT_EQ(scrolled.left, designed.left - x);
+  EXPECT_EQ(scrolled.top, designed.top - y);
+
+  ::SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bars(), std::pair(false, false)) << "larger than the controls";
+  const RECT back = place(button);
+  EXPECT_EQ(back.left, designed.left) << "back at the design place";
+  EXPECT_EQ(back.top, designed.top) << "back at the design place";
 }
 
 TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {

@@ -28,7 +28,22 @@ win32::ErrorBoxHook& BoxHook() {
 const wchar_t kOwnerClass[] = L"TambletApplication";
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ::DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_ACTIVATE: {
+      // Chosen on the taskbar: the form that was active last takes the keyboard.
+      HWND last = ::GetLastActivePopup(window);
+      if (LOWORD(wParam) != WA_INACTIVE && last != window && ::IsWindowEnabled(last)) {
+        ::SetActiveWindow(last);
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      // Closed from the taskbar: as closing the main window, the program ends.
+      instance->Terminate();
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 }  // namespace
@@ -50,8 +65,9 @@ Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
   owner.hInstance = ::GetModuleHandleW(nullptr);
   owner.lpszClassName = kOwnerClass;
   ::RegisterClassW(&owner);
-  // Hidden: it stands for the program (its title is the taskbar's text) and owns every
-  // form, so that the forms need no taskbar buttons of their own.
+  // Of no size, so never seen: it stands for the program (its title is the taskbar's
+  // text) and owns every form, so that the forms need no taskbar buttons of their own.
+  // It is shown with the main form (AdoptForm).
   impl_->owner = ::CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    owner.hInstance, nullptr);
   ownerWindow = impl_->owner;
@@ -86,6 +102,9 @@ void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> cl
   if (mainForm_ == nullptr) {
     mainForm_ = adopted;
     adopted->Internals().main = true;
+    // Shown with the main form: a hidden window has no taskbar button, and the forms,
+    // being owned, have none of their own.
+    ::ShowWindow(impl_->owner, SW_SHOW);
   }
   if (impl_->icon != nullptr) {
     ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->icon));
@@ -121,8 +140,8 @@ void Application::ShowError(const std::string& message) noexcept {
     return;
   }
   HWND previous = ::GetActiveWindow();
-  ::MessageBoxW(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text).c_str(),
-                win32::FromUtf8(title_).c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+  win32::ShowErrorBox(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text),
+                      win32::FromUtf8(title_));
   if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
 }
 

@@ -12,8 +12,12 @@
 namespace platform::ui {
 namespace {
 
-// A sizeable tool window with a close box only.
-const DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+// A sizeable tool window with a close box only. A pop-up, which looks the same as an
+// overlapped window with its caption and frame: Wine tells the window manager that an
+// owned pop-up is a dialog, which it activates when shown, while an owned overlapped
+// window is a normal one kept off the taskbar, which openbox, for one, never activates
+// by itself (and Wine does not ask it to), so that the keys would go nowhere.
+const DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 const DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
 
 Form::Impl* ImplOf(HWND window) {
@@ -22,23 +26,49 @@ Form::Impl* ImplOf(HWND window) {
 
 Form* FormOf(HWND window) { return reinterpret_cast<Form*>(::GetPropW(window, L"TambletForm")); }
 
-// Scroll bars when the inside is smaller than the contents; the controls never move
-// but by scrolling.
-void UpdateScrollBars(Form::Impl& impl) {
+// Moves the contents so that `position` of them is at the inside's edge along a bar,
+// kept within what the bar's page and range allow; the controls never move but so.
+void ScrollTo(Form::Impl& impl, int bar, int position) {
+  const LONG extent = bar == SB_HORZ ? impl.contents.cx : impl.contents.cy;
   RECT client;
   ::GetClientRect(impl.window, &client);
-  for (int bar : {SB_HORZ, SB_VERT}) {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
-    info.nMin = 0;
-    info.nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1;
-    info.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
-    info.nPos = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+  const LONG page = bar == SB_HORZ ? client.right : client.bottom;
+  position = std::clamp<LONG>(position, 0, std::max<LONG>(0, extent - page));
+  LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+  const int by = current - position;
+  if (by == 0) return;
+  current = position;
+  ::ScrollWindowEx(impl.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
+                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// Scroll bars when the inside is smaller than the contents. Showing or hiding one bar
+// makes the inside smaller or larger across the other, so each bar is set from the
+// inside as it is then, and the first once more after the second; an inside grown
+// larger brings back what was scrolled out beyond the new page.
+void UpdateScrollBars(Form::Impl& impl) {
+  for (int bar : {SB_HORZ, SB_VERT, SB_HORZ}) {
+    LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
+    ScrollTo(impl, bar, current);
+    RECT client;
+    ::GetClientRect(impl.window, &client);
+    SCROLLINFO info{
+        .cbSize = sizeof info,
+        .fMask = SIF_RANGE | SIF_PAGE | SIF_POS,
+        .nMin = 0,
+        .nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1,
+        .nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom),
+        .nPos = current,
+        .nTrackPos = 0,
+    };
     ::SetScrollInfo(impl.window, bar, &info, TRUE);
   }
 }
 
 void Scroll(Form::Impl& impl, int bar, WORD request) {
-  SCROLLINFO info{sizeof info, SIF_ALL};
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
   ::GetScrollInfo(impl.window, bar, &info);
   int position = info.nPos;
   switch (request) {
@@ -61,13 +91,7 @@ void Scroll(Form::Impl& impl, int bar, WORD request) {
     default:
       break;
   }
-  position = std::clamp(position, 0, std::max(0, info.nMax + 1 - static_cast<int>(info.nPage)));
-  LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
-  int by = current - position;
-  if (by == 0) return;
-  current = position;
-  ::ScrollWindowEx(impl.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
-                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  ScrollTo(impl, bar, position);
   UpdateScrollBars(impl);
 }
 

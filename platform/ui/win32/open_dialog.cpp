@@ -4,6 +4,7 @@
 #include <commdlg.h>
 // clang-format on
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/win32/win32.h"
@@ -42,7 +43,7 @@ bool OpenDialog::Execute() {
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = title.c_str();
-  // Without OFN_NOCHANGEDIR confirming moves the current directory to the file's folder.
+  // Not OFN_NOCHANGEDIR: confirming moves the current directory (below).
   dialog.Flags = OFN_EXPLORER;
   if (options_.Has(OpenOption::HideReadOnly)) dialog.Flags |= OFN_HIDEREADONLY;
   if (options_.Has(OpenOption::EnableSizing)) dialog.Flags |= OFN_ENABLESIZING;
@@ -55,9 +56,20 @@ bool OpenDialog::Execute() {
       disabled.push_back(window);
     }
   }
+  std::vector<wchar_t> before(32768, L'\0');
+  ::GetCurrentDirectoryW(static_cast<DWORD>(before.size()), before.data());
   BOOL confirmed = ::GetOpenFileNameW(&dialog);
   for (HWND window : disabled) ::EnableWindow(window, TRUE);
-  if (!confirmed) return false;
+  if (!confirmed) {
+    // Wine's dialog moves the current directory to the folder it shows, even when it
+    // is cancelled: a cancelled dialog changes nothing.
+    ::SetCurrentDirectoryW(before.data());
+    return false;
+  }
+  // The current directory moves to the confirmed file's folder, as the system's dialog
+  // moves it on Windows; Wine's leaves it in the folder the dialog showed, which for a
+  // typed "folder\name" is not the file's.
+  ::SetCurrentDirectoryW(std::wstring(name.data(), dialog.nFileOffset).c_str());
   impl_->fileName = win32::ToAnsi(name.data());
   return true;
 }

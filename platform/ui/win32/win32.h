@@ -47,6 +47,10 @@ void FitLabelText(Label::Impl& label);
 // false when the id has none.
 bool RunCommand(HWND form, WORD id);
 
+// Shows the error box: a task-modal message box with the stop icon and OK, at least as
+// wide as its caption needs; returns when it is closed.
+void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption);
+
 // Where the error box's text goes instead of a box, while set (for tests): the
 // caption and the text as UTF-8.
 using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
