@@ -9,79 +9,31 @@ set -uo pipefail
 probe=$(realpath "$1")
 shift
 
-failures=0
-work=""
+source "$(dirname "$0")/../support/desktop.sh"
 
-fail() {
-  echo "  FAIL: $*"
-  failures=$((failures + 1))
-  return 1
-}
-
-# Waits up to 5 s for a command to succeed.
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-wm_ready() { xprop -root -notype _NET_WORKAREA | grep -q =; }
-active_title() { xdotool getactivewindow getwindowname 2>/dev/null; }
-is_active() { [ "$(active_title)" = "$1" ]; }
 last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
 has_focus() { [ "$(last_focus)" = "$1" ]; }
-key() { xdotool key --delay 40 "$@"; sleep 0.15; }
-type_text() { xdotool type --delay 30 "$1"; sleep 0.15; }
 
-expect_active() {
-  wait_for is_active "$1" || fail "active window is '$(active_title)', expected '$1'"
-}
 expect_focus() {
   wait_for has_focus "$1" || fail "focus is on '$(last_focus)', expected '$1'"
-}
-expect_file() {
-  local want
-  want=$(printf '%b' "$2" | od -An -c)
-  wait_for test -f "$work/$1" || { fail "$1 was not written"; return; }
-  [ "$(od -An -c <"$work/$1")" = "$want" ] || fail "$1 holds $(od -An -c <"$work/$1"), expected $want"
 }
 expect_no_file() {
   [ ! -e "$work/$1" ] || fail "$1 exists"
 }
 
-# Starts a display, the window manager and the program in a new start-up folder whose
-# setup.ini is $1 (none when empty); waits until the main window is active.
+# Starts a desktop and the program in a new start-up folder whose setup.ini is $1 (none
+# when empty).
 start() {
-  work=$(mktemp -d)
+  desktop_start
   printf 'l1\r\nl2\r\n' >"$work/page.html"
   printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
   [ -n "$1" ] && printf '%b' "$1" >"$work/setup.ini"
-  local n
-  for n in $(seq 40 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
-  openbox >"$work/openbox.log" 2>&1 &
-  wm=$!
-  # openbox names itself early and manages windows only once it has laid out the
-  # desktop, which it announces last (_NET_WORKAREA).
-  wait_for wm_ready || fail "no window manager"
   (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
     TAMBLET_PROBE_LOG="$work/log" exec "$probe" >"$work/program.log" 2>&1) &
   program=$!
 }
 
-stop() {
-  kill "$program" 2>/dev/null
-  wait "$program" 2>/dev/null
-  kill "$wm" "$xvfb" 2>/dev/null
-  wait "$wm" "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
+stop() { desktop_stop; }
 
 # --- cases --------------------------------------------------------------------------
 
@@ -224,15 +176,4 @@ case_menu_keys() {
 
 # --- runner -------------------------------------------------------------------------
 
-cases=("$@")
-if [ ${#cases[@]} -eq 0 ]; then
-  mapfile -t cases < <(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//')
-fi
-for name in "${cases[@]}"; do
-  before=$failures
-  echo "case $name"
-  "case_$name"
-  [ "$failures" -eq "$before" ] && echo "  ok"
-done
-echo "$failures failure(s)"
-[ "$failures" -eq 0 ]
+run_cases "$@"

@@ -1,0 +1,95 @@
+# What the real-X script tests share, sourced by them: a desktop of their own (Xvfb with
+# the openbox window manager) started and stopped around each case, keys pressed with
+# xdotool, checks of what a user sees (the active window's title, files in the case's
+# folder $work), and the runner of the script's case_* functions. A script may set,
+# before it sources this file: key_pause (seconds after each key, default 0.15),
+# wait_tries (how many times of 50 ms wait_for tries, default 100) and first_display (the
+# lowest display number it takes, default 40; the displays of scripts that may run
+# together do not overlap).
+
+key_pause=${key_pause:-0.15}
+wait_tries=${wait_tries:-100}
+first_display=${first_display:-40}
+failures=0
+work=""
+
+fail() {
+  echo "  FAIL: $*"
+  failures=$((failures + 1))
+  return 1
+}
+
+# Waits for a command to succeed, trying every 50 ms.
+wait_for() {
+  local i
+  for i in $(seq "$wait_tries"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+wm_ready() { xprop -root -notype _NET_WORKAREA | grep -q =; }
+active_title() { xdotool getactivewindow getwindowname 2>/dev/null; }
+is_active() { [ "$(active_title)" = "$1" ]; }
+key() { xdotool key --delay 40 "$@"; sleep "$key_pause"; }
+type_text() { xdotool type --delay 30 "$1"; sleep "$key_pause"; }
+
+expect_active() {
+  wait_for is_active "$1" || fail "active window is '$(active_title)', expected '$1'"
+}
+# expect_file NAME BYTES: NAME in $work holds BYTES (printf's escapes) exactly.
+expect_file() {
+  local want
+  want=$(printf '%b' "$2" | od -An -c)
+  wait_for test -f "$work/$1" || { fail "$1 was not written"; return; }
+  [ "$(od -An -c <"$work/$1")" = "$want" ] || fail "$1 holds $(od -An -c <"$work/$1"), expected $want"
+}
+
+# Makes the case's folder $work and starts a display of its own (DISPLAY is set) with
+# the window manager; any further arguments are run on the display before the window
+# manager starts (a keyboard layout, say).
+desktop_start() {
+  work=$(mktemp -d)
+  local n
+  for n in $(seq "$first_display" $((first_display + 59))); do
+    [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
+  if [ $# -gt 0 ]; then "$@"; fi
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  # openbox names itself early and manages windows only once it has laid out the
+  # desktop, which it announces last (_NET_WORKAREA).
+  wait_for wm_ready || fail "no window manager"
+}
+
+# Ends the program started as $program, the window manager and the display, and
+# removes the case's folder.
+desktop_stop() {
+  kill "$program" 2>/dev/null
+  wait "$program" 2>/dev/null
+  kill "$wm" "$xvfb" 2>/dev/null
+  wait "$wm" "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+
+# Runs the cases named (all case_* functions when none is named), each reported, and
+# gives the status: 0 when none failed.
+run_cases() {
+  local cases=("$@") name before
+  if [ ${#cases[@]} -eq 0 ]; then
+    mapfile -t cases < <(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//')
+  fi
+  for name in "${cases[@]}"; do
+    before=$failures
+    echo "case $name"
+    "case_$name"
+    [ "$failures" -eq "$before" ] && echo "  ok"
+  done
+  echo "$failures failure(s)"
+  [ "$failures" -eq 0 ]
+}
