@@ -30,7 +30,10 @@ void ProgressLine::Draw() {
 
 void ProgressLine::Erase() {
   if (shown_ == 0) return;
-  std::fputs(("\r" + std::string(shown_, ' ') + "\r").c_str(), out_);
+  std::string blank(shown_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  std::fputs(blank.c_str(), out_);
   std::fflush(out_);
   shown_ = 0;
 }
