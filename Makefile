@@ -61,10 +61,12 @@ test-sanitize: setup
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten), built with clang; the inputs
-# it finds are kept in its build folder.
+# it finds are kept in its build folder. A folder configured for another compiler is
+# configured afresh (CMake keeps the compiler it first found).
+FUZZ_FRESH = $(if $(shell grep -s '^CMAKE_CXX_COMPILER:.*clang' $(BUILD_FUZZ)/CMakeCache.txt),,--fresh)
 fuzz: setup
-	$(CONFIGURE) -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON -DTAMBLET_FUZZ=ON \
-	  $(CMAKE_ARGS)
+	$(CONFIGURE) -B $(BUILD_FUZZ) $(FUZZ_FRESH) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON \
+	  -DTAMBLET_FUZZ=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
