@@ -9,6 +9,10 @@ BUILD_WIN  ?= build-windows
 BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# WERROR=ON makes a warning in the program's own code fail the build, as in CI. Every
+# configure is given it, so a build without it turns it off again.
+WERROR     ?= OFF
+override CMAKE_ARGS := -DTAMBLET_WERROR=$(WERROR) $(CMAKE_ARGS)
 # Seconds the fuzzer runs (the build's default, a minute, when empty).
 FUZZ_SECONDS ?=
 
@@ -56,10 +60,13 @@ test-sanitize: setup
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
-# The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten); the inputs it finds are
-# kept in its build folder.
+# The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten), built with clang; the inputs
+# it finds are kept in its build folder. A folder configured for another compiler is
+# configured afresh (CMake keeps the compiler it first found).
+FUZZ_FRESH = $(if $(shell grep -s '^CMAKE_CXX_COMPILER:.*clang' $(BUILD_FUZZ)/CMakeCache.txt),,--fresh)
 fuzz: setup
-	$(CONFIGURE) -B $(BUILD_FUZZ) -DBUILD_TESTING=ON -DTAMBLET_FUZZ=ON $(CMAKE_ARGS)
+	$(CONFIGURE) -B $(BUILD_FUZZ) $(FUZZ_FRESH) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON \
+	  -DTAMBLET_FUZZ=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 

@@ -126,10 +126,12 @@ class FileReplacement {
   void Abandon() noexcept;
 
   int fd_ = -1;
-  std::string target_;      // the file replaced, links followed
-  std::string temporary_;   // the new file, until it is renamed; empty when in place
-  OsFile inPlace_;          // the target itself, where no temporary file can be made
-  bool replacing_ = false;  // the target existed (Windows replaces it, or moves over a name)
+  std::string target_;     // the file replaced, links followed
+  std::string temporary_;  // the new file, until it is renamed; empty when in place
+  OsFile inPlace_;         // the target itself, where no temporary file can be made
+  // Whether the target existed (Windows replaces it, or moves over a name); POSIX does
+  // not ask.
+  [[maybe_unused]] bool replacing_ = false;
 };
 
 // Number of files in the sharing table: the files this process has open through the

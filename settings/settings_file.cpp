@@ -7,7 +7,8 @@
 namespace settings {
 namespace {
 
-// The settings window's own handle, used by the writer and the window's reader.
+// The handle of the settings window's reader (the writer replaces the file whole, and
+// the run reads through a handle of its own).
 platform::TextFile SetupFile;
 
 // Closes the handle quietly when a failure leaves it open, so the next save or run can
