@@ -18,19 +18,40 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
+.PHONY: setup needs build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
   windows test-windows clean
 
+# Everything any target needs.
 setup:
 	@bash scripts/setup.sh
 
+# What the target being made needs (USES, set per target below; scripts/setup.sh names
+# the packages of each use).
+USES = build test
+needs:
+	@bash scripts/setup.sh $(USES)
+run:                     USES = build
+test faults:             USES = build test
+test-x11:                USES = build test x11
+test-long:               USES = build test
+bench:                   USES = build test bench
+test-sanitize:           USES = build test
+fuzz:                    USES = build test fuzz
+windows test-windows:    USES = build windows
+package check-release:   USES = build package
+
 # The fuzzer has a build folder of its own, so the tests here never include its
 # minute-long run.
-build: setup
+build: needs
 	$(CONFIGURE) -B $(BUILD) -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone, so that running it needs no test tools; a folder that make test
+# configured keeps its tests.
+RUN_TESTING = $(if $(shell grep -s '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt),ON,OFF)
+run: needs
+	$(CONFIGURE) -B $(BUILD) -DBUILD_TESTING=$(RUN_TESTING) -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tamblet
 	@bash scripts/run.sh $(BUILD)
 
 test: build
@@ -49,12 +70,12 @@ test-long: build
 faults: build
 	ctest --test-dir $(BUILD) -L faults --output-on-failure
 
-bench: setup
+bench: needs
 	$(CONFIGURE) -B $(BUILD) -DTAMBLET_BENCH=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark
 	$(BUILD)/bench/run_benchmark
 
-test-sanitize: setup
+test-sanitize: needs
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
@@ -64,14 +85,14 @@ test-sanitize: setup
 # it finds are kept in its build folder. A folder configured for another compiler is
 # configured afresh (CMake keeps the compiler it first found).
 FUZZ_FRESH = $(if $(shell grep -s '^CMAKE_CXX_COMPILER:.*clang' $(BUILD_FUZZ)/CMakeCache.txt),,--fresh)
-fuzz: setup
+fuzz: needs
 	$(CONFIGURE) -B $(BUILD_FUZZ) $(FUZZ_FRESH) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON \
 	  -DTAMBLET_FUZZ=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target line_reader_fuzzer
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
 # The native Windows program, cross-built with MinGW-w64, and its tests under Wine.
-windows: setup
+windows: needs
 	cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_WIN) -j $(JOBS)
@@ -82,7 +103,7 @@ test-windows: windows
 # The Debian package, built as Debian builds its own: installed under /usr, with the
 # distribution's compiler and linker flags (all its hardening), stripped.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
-package: setup
+package: needs
 	cmake -S . -B $(BUILD_PKG) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DBUILD_TESTING=OFF -DTAMBLET_FUZZ=OFF -DTAMBLET_SANITIZE=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) --get CXXFLAGS) $$($(BUILDFLAGS) --get CPPFLAGS)" \

@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, and nothing
-# when they are all present already. Safe to run any number of times.
+# Installs the Debian packages that the named uses need, and nothing when they are all
+# present already. Safe to run any number of times. Usage: scripts/setup.sh [USE...]
+# with the uses below; without one, all of them. Each make target names what it needs.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
-  libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libxcb1-dev
-  fonts-liberation2 fonts-dejavu-core fonts-comic-neue
-  clang libclang-rt-14-dev
-  xauth xvfb openbox xdotool x11-utils x11-xkb-utils
-  time
-  librsvg2-bin icoutils
-  desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
+declare -A uses=(
+  # Building the program and running it: the compiler, Qt and the fonts the windows
+  # are drawn in, the icons made from the drawing at build time.
+  [build]="cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev
+    fonts-liberation2 fonts-dejavu-core fonts-comic-neue librsvg2-bin icoutils"
+  # make test and make test-sanitize (g++ brings the sanitizers' runtimes).
+  [test]="libgtest-dev"
+  # The windows on a real X server (make test-x11).
+  [x11]="xauth xvfb openbox xdotool x11-utils x11-xkb-utils"
+  # The fuzzer: clang and its libFuzzer.
+  [fuzz]="clang libclang-rt-14-dev"
+  # make bench and the whole-process scripts beside it.
+  [bench]="libbenchmark-dev time"
+  # The Windows program: the cross compiler, GoogleTest's sources for its tests, Wine
+  # with its fonts and a Russian locale for code page 1251.
+  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
+    fonts-wine locales"
+  # The Debian package and what a distribution checks of it.
+  [package]="desktop-file-utils appstream lintian dpkg-dev file man-db clang-format"
 )
+# The Windows tests draw the windows on the virtual X server too.
+uses[windows]+=" ${uses[x11]}"
 
-# The Windows build's tests run under Wine with a Russian locale (code page 1251).
-russian_locale() {
-  locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'
-}
+wanted=("$@")
+if [ ${#wanted[@]} -eq 0 ]; then
+  wanted=("${!uses[@]}")
+fi
+packages=()
+for use in "${wanted[@]}"; do
+  if [ -z "${uses[$use]+set}" ]; then
+    echo "setup.sh: unknown use '$use' (one of: ${!uses[*]})" >&2
+    exit 2
+  fi
+  read -r -a names <<<"${uses[$use]//$'\n'/ }"
+  packages+=("${names[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,7 +58,9 @@ if [ ${#missing[@]} -ne 0 ]; then
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-if ! russian_locale; then
+
+# The Windows build's tests run under Wine with a Russian locale (code page 1251).
+if [[ " ${wanted[*]} " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
   echo "Making the locale ru_RU.UTF-8"
   $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
