@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
   xauth xvfb openbox xdotool x11-utils x11-xkb-utils
+  weston qt6-wayland
   time
   librsvg2-bin icoutils
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format

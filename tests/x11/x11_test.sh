@@ -81,8 +81,8 @@ case_settings_window_takes_the_keyboard() {
   key alt+Cyrillic_o Cyrillic_en
   sleep 0.3
   expect_active "Tamblet Ver 2.0 for Windows"
-  grep -q '^exposed Form1 348x201$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
-  grep -q '^exposed Form2 338x121$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
+  grep -q '^exposed Form1 348x201 outer 350x226$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
+  grep -q '^exposed Form2 338x121 outer 340x146$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
   ! grep '^resized Form[12]' "$work/log" || fail "a window changed size after it was drawn"
   expect_frame "Tamblet Ver 2.0 for Windows" "200,108 350x226"
   expect_frame "Настройка" "200,213 340x146"
