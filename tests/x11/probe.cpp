@@ -21,8 +21,8 @@
 #include <QMessageBox>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>

@@ -72,6 +72,16 @@ case_windows_first_drawn_at_design_sizes() {
   stop
 }
 
+# Where Qt draws no frame (a compositor that draws it, as KDE Plasma's does, never says
+# how large it is), each window starts at the inside a usual frame leaves, as on X.
+case_windows_without_client_frame() {
+  start headless 'links.kvz\r\n#' TAMBLET_PROBE_TRIGGER=N2 QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+  expect_logged '^exposed Form2 '
+  logged '^exposed Form1 348x201 outer 348x201$' || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
+  logged '^exposed Form2 338x121 outer 338x121$' || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
+  stop
+}
+
 # Without settings the box says so at start-up, with the main window on screen.
 case_error_box_at_start() {
   start headless ''
@@ -111,7 +121,8 @@ case_run_by_keys() {
 }
 
 # F10 opens the menu and its "Настройка" the settings window, with the keyboard on its
-# "Обзор..."; Enter on the focused "Сохранить" saves.
+# "Обзор..."; Enter on the focused "Сохранить" saves, and the main window has the
+# keyboard back; shown again, the settings window has it where it was last.
 case_settings_window_from_the_menu() {
   start x11 'links.kvz\r\n#'
   expect_focus Form1.Button1
@@ -124,6 +135,9 @@ case_settings_window_from_the_menu() {
   expect_focus Form2.Button2
   key Return
   expect_file setup.ini 'links.kvz\r\n$'
+  expect_focus Form1.Button1
+  key F10 Return Return
+  expect_focus Form2.Button2
   stop
 }
 
