@@ -47,7 +47,10 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
 Form::~Form() { delete impl_->window; }
 
 void Form::Show() {
-  // Shown as a window opened by the user: in front, and with the keyboard.
+  // Shown as a window opened by the user: in front, and with the keyboard. On Wayland a
+  // client cannot raise its own window, and activation is a request: Qt makes it an
+  // xdg-activation one where the compositor offers that, with the token the launcher
+  // passed (XDG_ACTIVATION_TOKEN) or one for the user's last key or click.
   impl_->window->show();
   impl_->window->raise();
   impl_->window->activateWindow();
