@@ -122,7 +122,8 @@ case_run_by_keys() {
 
 # F10 opens the menu and its "Настройка" the settings window, with the keyboard on its
 # "Обзор..."; Enter on the focused "Сохранить" saves, and the main window has the
-# keyboard back; shown again, the settings window has it where it was last.
+# keyboard back; shown again from the menu bar that Alt alone selects, the settings
+# window has it where it was last.
 case_settings_window_from_the_menu() {
   start x11 'links.kvz\r\n#'
   expect_focus Form1.Button1
@@ -136,7 +137,7 @@ case_settings_window_from_the_menu() {
   key Return
   expect_file setup.ini 'links.kvz\r\n$'
   expect_focus Form1.Button1
-  key F10 Return Return
+  key alt Down Return
   expect_focus Form2.Button2
   stop
 }
