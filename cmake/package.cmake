@@ -28,6 +28,9 @@ The same run is available from a shell as tamblet-run, for pages built by a
 makefile or a script.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-comic-neue, qt6-translations-l10n")
+# Qt's Wayland platform, so that on a Wayland desktop the windows are drawn natively
+# rather than through Xwayland; without it they still appear, through X.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -1,22 +1,32 @@
 // The program as a user starts it, with a probe that writes to the file named by
 // TAMBLET_PROBE_LOG what the real-X tests cannot read from outside: which control has
 // the focus, the text of each error box, and each window's inside size when it is first
-// drawn and whenever it changes after that. One line an event:
+// drawn (with its outer size, frame included, as Qt knows the frame) and whenever it
+// changes after that. One line an event:
 //   focus Form2.Button1
 //   box Tamblet |File not found.
-//   exposed Form2 338x121
+//   exposed Form2 338x121 outer 340x146
 //   resized Form2 300x100
 // With TAMBLET_PROBE_END_WHEN_SHOWN set, the program ends as soon as the main window is
-// on screen, for the start-up benchmark.
+// on screen, for the start-up benchmark. TAMBLET_PROBE_TRIGGER names menu commands or
+// buttons ("N2", "Form2.Button3"; separated by blanks) that the probe triggers in turn
+// once the main window is first on screen, where nothing can press keys (a Wayland
+// compositor without input).
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <utility>
 
 #include "app/Kvz_setup.h"
 
@@ -24,8 +34,10 @@ namespace {
 
 class Probe : public QObject {
  public:
-  Probe(const char* path, bool endWhenShown)
-      : log_(QString::fromLocal8Bit(path)), endWhenShown_(endWhenShown) {
+  Probe(const char* path, bool endWhenShown, const char* triggers)
+      : log_(QString::fromLocal8Bit(path)),
+        endWhenShown_(endWhenShown),
+        triggers_(QString::fromLocal8Bit(triggers).split(' ', Qt::SkipEmptyParts)) {
     log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -41,8 +53,9 @@ class Probe : public QObject {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowHandle() == window && !exposed_.contains(widget)) {
           exposed_.insert(widget);
-          Write("exposed " + widget->objectName() + " " + Size(widget));
-          if (endWhenShown_ && widget->objectName() == QLatin1String("Form1")) std::_Exit(0);
+          Write("exposed " + widget->objectName() + " " + Size(widget) + " outer " +
+                Size(widget->frameGeometry()));
+          if (widget->objectName() == QLatin1String("Form1")) MainWindowShown();
         }
       }
       return false;
@@ -62,13 +75,38 @@ class Probe : public QObject {
   }
 
  private:
-  static QString Size(const QWidget* widget) {
-    return QString::number(widget->width()) + "x" + QString::number(widget->height());
+  static QString Size(const QWidget* widget) { return Size(widget->geometry()); }
+  static QString Size(const QRect& rect) {
+    return QString::number(rect.width()) + "x" + QString::number(rect.height());
+  }
+
+  void MainWindowShown() {
+    if (endWhenShown_) std::_Exit(0);
+    // Each after the events of the one before (a window it shows) are handled.
+    for (const QString& name : std::exchange(triggers_, {})) {
+      QTimer::singleShot(0, this, [this, name] { Trigger(name); });
+    }
+  }
+
+  // Triggers the menu command or button of that name ("N2", or "Form2.Button3" where the
+  // name alone is not unique).
+  void Trigger(const QString& name) {
+    const QString window = name.section('.', 0, -2);
+    const QString control = name.section('.', -1);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!window.isEmpty() && top->objectName() != window) continue;
+      for (QAction* action : top->findChildren<QAction*>(control)) {
+        if (action->menu() == nullptr) return action->trigger();
+      }
+      if (auto* button = top->findChild<QAbstractButton*>(control)) return button->click();
+    }
+    Write("no control " + name);
   }
   void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
 
   QFile log_;
   bool endWhenShown_;
+  QStringList triggers_;
   QSet<QWidget*> exposed_;
 };
 
@@ -79,7 +117,9 @@ int main(int argc, char** argv) {
   // one that exists.
   QApplication application(argc, argv);
   const char* path = std::getenv("TAMBLET_PROBE_LOG");
+  const char* triggers = std::getenv("TAMBLET_PROBE_TRIGGER");
   Probe probe(path != nullptr ? path : "/dev/null",
-              std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr);
+              std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr,
+              triggers != nullptr ? triggers : "");
   return KvzSetup(argc, argv);
 }

@@ -17,6 +17,22 @@ has_focus() { [ "$(last_focus)" = "$1" ]; }
 expect_focus() {
   wait_for has_focus "$1" || fail "focus is on '$(last_focus)', expected '$1'"
 }
+# The frame of the window titled $1 as "X,Y WxH": its top left corner and outer size, from
+# the inside's place and size and the frame the window manager announced.
+frame_geometry() {
+  local id x y width height left right top bottom
+  id=$(xdotool search --name "^$1\$" | head -1)
+  read -r x y width height < <(xwininfo -id "$id" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  IFS=', ' read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  echo "$((x - left)),$((y - top)) $((width + left + right))x$((height + top + bottom))"
+}
+expect_frame() {
+  local got
+  got=$(frame_geometry "$1")
+  [ "$got" = "$2" ] || fail "the frame of '$1' is at $got, expected $2"
+}
 expect_no_file() {
   [ ! -e "$work/$1" ] || fail "$1 exists"
 }
@@ -40,7 +56,8 @@ stop() { desktop_stop; }
 # The settings window opened from the menu is in front with the keyboard: the focus on
 # "Обзор..." at first, Tab and typing go there, Enter on the focused "Сохранить" saves;
 # shown again, the focus is where it was last; chosen again while shown, the main window
-# keeps the keyboard. Both windows are mapped once, at their final size.
+# keeps the keyboard. Both windows are mapped once, at their final size, with their frames
+# where the design puts them.
 case_settings_window_takes_the_keyboard() {
   start 'links.kvz\r\n#'
   expect_active "Tamblet Ver 2.0 for Windows"
@@ -64,9 +81,11 @@ case_settings_window_takes_the_keyboard() {
   key alt+Cyrillic_o Cyrillic_en
   sleep 0.3
   expect_active "Tamblet Ver 2.0 for Windows"
-  grep -q '^exposed Form1 348x201$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
-  grep -q '^exposed Form2 338x121$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
+  grep -q '^exposed Form1 348x201 outer 350x226$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
+  grep -q '^exposed Form2 338x121 outer 340x146$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
   ! grep '^resized Form[12]' "$work/log" || fail "a window changed size after it was drawn"
+  expect_frame "Tamblet Ver 2.0 for Windows" "200,108 350x226"
+  expect_frame "Настройка" "200,213 340x146"
   stop
 }
 

@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "platform/errors.h"
+#include "platform/ui/qt/display.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 
@@ -29,16 +30,18 @@ struct Application::Impl {
 
 namespace {
 Application* instance = nullptr;
+// The program's name: its window class on X11, and how it names itself on standard error.
+constexpr char kProgramName[] = "tamblet";
 }  // namespace
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
   if (QCoreApplication::instance() == nullptr) {
-    impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
+    impl_->ownApplication = qt::OpenDisplay(argc, argv, kProgramName);
   }
   instance = this;
   // The window class on X11 and the application id on Wayland, which tie the windows to
   // the desktop entry and its icon.
-  QCoreApplication::setApplicationName(QStringLiteral("tamblet"));
+  QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
   QGuiApplication::setDesktopFileName(QStringLiteral("test.zuda.Tamblet"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TAMBLET_VERSION));
   // The main-window rule decides when the program ends, not the last window closed.

@@ -20,6 +20,11 @@ namespace {
 const Qt::WindowFlags kCloseButtonOnly =
     Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
+// The frame a window is first sized for where the desktop does not say before the window
+// is shown (a Wayland compositor that draws the frame itself, an X window manager that
+// does not answer the request): openbox's, a thin border under a 20-pixel caption.
+const QMargins kUsualFrame(1, 20, 1, 5);
+
 // Connects a signal of sender to a form's handler, run through Application::Call.
 template <class Sender, class Signal>
 void Connect(Sender* sender, Signal signal, QObject* context, std::function<void()> handler) {
@@ -42,7 +47,10 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
 Form::~Form() { delete impl_->window; }
 
 void Form::Show() {
-  // Shown as a window opened by the user: in front, and with the keyboard.
+  // Shown as a window opened by the user: in front, and with the keyboard. On Wayland a
+  // client cannot raise its own window, and activation is a request: Qt makes it an
+  // xdg-activation one where the compositor offers that, with the token the launcher
+  // passed (XDG_ACTIVATION_TOKEN) or one for the user's last key or click.
   impl_->window->show();
   impl_->window->raise();
   impl_->window->activateWindow();
@@ -229,24 +237,25 @@ FormWindow::FormWindow(const char* name, bool mainWindow)
 
 void FormWindow::SetOuterBounds(QRect bounds) {
   bounds_ = bounds;
-  // move() places the frame, resize() sizes the inside: the inside is made smaller by the
-  // frame once the desktop has framed the window (FitFrame).
+  // The inside is made smaller by the frame when the window is first shown (FitFrame).
   move(bounds.topLeft());
   resize(bounds.size());
 }
 
 void FormWindow::setVisible(bool visible) {
-  if (visible && !askedForFrame_) {
+  const bool first = visible && !askedForFrame_;
+  if (first) {
     askedForFrame_ = true;
-    const QMargins frame = FrameExtentsBeforeMapping(windowHandle());
-    if (!frame.isNull()) {
-      FitFrame(frame);
-      // Before mapping, the position the desktop is given is the inside's; the frame
-      // then lies around it, with its top left corner where the design has it.
-      move(bounds_.topLeft() + QPoint(frame.left(), frame.top()));
-    }
+    const QMargins answer = FrameExtentsBeforeMapping(windowHandle());
+    // Where the desktop tells nothing before mapping, the inside starts at the size a
+    // usual frame leaves, so that a frame learnt later changes the size little or not
+    // at all.
+    FitFrame(answer.isNull() ? kUsualFrame : answer);
   }
   QMainWindow::setVisible(visible);
+  // A frame that Qt draws itself (Wayland's client-side decorations) exists from here
+  // on, before the window's first picture is sent.
+  if (first && windowHandle() != nullptr) FitFrame(windowHandle()->frameMargins());
 }
 
 bool FormWindow::event(QEvent* event) {
@@ -269,9 +278,14 @@ bool FormWindow::event(QEvent* event) {
 void FormWindow::FitFrame(QMargins frame) {
   if (frame.isNull() || frame == fittedFrame_) return;
   fittedFrame_ = frame;
-  resize(bounds_.width() - frame.left() - frame.right(),
-         bounds_.height() - frame.top() - frame.bottom());
-  move(bounds_.topLeft());
+  // The inside's own place and size, whether or not Qt knows the frame yet (move() would
+  // place the frame's corner where Qt knows the frame, the inside where it does not).
+  setGeometry(
+      QRect(bounds_.topLeft() + QPoint(frame.left(), frame.top()), bounds_.size().shrunkBy(frame)));
+  // A hidden window hands its place to the native window only when shown, and a native
+  // window whose frame Qt has read meanwhile would take it for the frame's: the native
+  // window is told the inside's now.
+  if (windowHandle() != nullptr) windowHandle()->setGeometry(geometry());
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

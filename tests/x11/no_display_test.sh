@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# tamblet where no display can be opened: one line on standard error that says so, and
+# status 1 (not Qt's abort). Usage: no_display_test.sh TAMBLET
+set -uo pipefail
+program=$(realpath "$1")
+shift
+source "$(dirname "$0")/../support/checks.sh"
+
+# An X display number nobody serves.
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+
+# name | the display variables set (none of DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM
+# otherwise) | the line on standard error
+cases=(
+  "nothing set||tamblet: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session, or on a virtual X server: xvfb-run -a tamblet"
+  "X display not served|DISPLAY=:$n|tamblet: no display: cannot connect to the X display \":$n\""
+  "Wayland display not served|WAYLAND_DISPLAY=no-compositor|tamblet: no display: cannot connect to the Wayland display \"no-compositor\""
+  "Wayland asked for, neither served|DISPLAY=:$n WAYLAND_DISPLAY=no-compositor QT_QPA_PLATFORM=wayland;xcb|tamblet: no display: cannot connect to the Wayland display \"no-compositor\" or to the X display \":$n\""
+)
+mkdir "$dir/runtime"
+chmod 700 "$dir/runtime"
+for row in "${cases[@]}"; do
+  IFS='|' read -r name environment line <<<"$row"
+  read -ra settings <<<"$environment"
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    XDG_RUNTIME_DIR="$dir/runtime" "${settings[@]}" "$program" >"$dir/out" 2>"$dir/err")
+  check "$name: status" 1 "$?"
+  check "$name: standard error" "$line" "$(cat "$dir/err")"
+  check "$name: standard output" "" "$(cat "$dir/out")"
+  # Nothing of the program's own made in the start-up folder, a core dump least of all.
+  check "$name: files left" "err out runtime" "$(ls "$dir" | tr '\n' ' ' | sed 's/ $//')"
+done
+
+finish "tamblet without a display"
