@@ -32,7 +32,7 @@ needs:
 	@bash scripts/setup.sh $(USES)
 run:                     USES = build
 test faults:             USES = build test
-test-x11:                USES = build test x11
+test-x11:                USES = build test x11 wayland
 test-long:               USES = build test
 bench:                   USES = build test bench
 test-sanitize:           USES = build test

@@ -11,8 +11,10 @@ declare -A uses=(
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue librsvg2-bin icoutils"
   # make test and make test-sanitize (g++ brings the sanitizers' runtimes).
   [test]="libgtest-dev"
-  # The windows on a real X server and on a Wayland compositor (make test-x11).
-  [x11]="xauth xvfb openbox xdotool x11-utils x11-xkb-utils weston qt6-wayland"
+  # The windows on a real X server (make test-x11, and the Windows tests)...
+  [x11]="xauth xvfb openbox xdotool x11-utils x11-xkb-utils"
+  # ... and on a Wayland compositor (make test-x11).
+  [wayland]="weston qt6-wayland"
   # The fuzzer: clang and its libFuzzer.
   [fuzz]="clang libclang-rt-14-dev"
   # make bench and the whole-process scripts beside it.
