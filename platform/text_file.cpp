@@ -26,6 +26,7 @@ void TextFile::Open(Access access) {
   if (IsOpen()) CloseText();
   pos_ = len_ = 0;
   atEnd_ = false;
+  sawCr_ = sawLf_ = false;
   writeBuffer_.clear();
   file_.Open(name_, access);
   mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
@@ -62,6 +63,11 @@ bool TextFile::Fill() {
     endByte_ = end == nullptr
                    ? len_
                    : static_cast<std::size_t>(static_cast<const char*>(end) - readBuffer_.data());
+    lfKnown_ = false;
+    // Once both are seen nothing more is searched: a file with CR LF breaks costs two
+    // short searches an open.
+    if (!sawCr_) sawCr_ = std::memchr(readBuffer_.data(), kCR, endByte_) != nullptr;
+    if (!sawLf_) sawLf_ = std::memchr(readBuffer_.data(), kLF, endByte_) != nullptr;
   }
   if (readBuffer_[pos_] == kEndOfFileByte) {
     atEnd_ = true;
@@ -72,10 +78,23 @@ bool TextFile::Fill() {
 
 std::size_t TextFile::BytesBeforeBreak() {
   // Fill has made pos_ readable, so pos_ < endByte_ (a 0x1A at pos_ is the end).
-  const char* begin = readBuffer_.data() + pos_;
-  const void* cr = std::memchr(begin, kCR, endByte_ - pos_);
-  return cr == nullptr ? endByte_ - pos_
-                       : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+  const char* data = readBuffer_.data();
+  std::size_t end = endByte_;
+  if (lineEnds_ == LineEnds::CrOrLf) {
+    // The next LF is kept for the lines before it, and the CR is searched for only up to
+    // it: searching from every line for a byte the buffer lacks would cross the rest of
+    // the buffer each time.
+    if (!lfKnown_ || nextLf_ < pos_) {
+      const void* lf = std::memchr(data + pos_, kLF, endByte_ - pos_);
+      nextLf_ =
+          lf == nullptr ? endByte_ : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+      lfKnown_ = true;
+    }
+    end = nextLf_;
+  }
+  const void* cr = std::memchr(data + pos_, kCR, end - pos_);
+  return cr == nullptr ? end - pos_
+                       : static_cast<std::size_t>(static_cast<const char*>(cr) - (data + pos_));
 }
 
 void TextFile::TakeLine(std::string& line) {
@@ -95,7 +114,7 @@ bool TextFile::TakeLine(std::string& line, std::size_t most) {
     }
     line.append(readBuffer_.data() + pos_, count);
     pos_ += count;
-    if (pos_ != len_) return true;  // at a CR, or at a 0x1A that Fill will see
+    if (pos_ != len_) return true;  // at a break, or at a 0x1A that Fill will see
   }
   return true;
 }
@@ -105,9 +124,10 @@ void TextFile::SkipToNextLine() {
   while (Fill()) {
     pos_ += BytesBeforeBreak();
     if (pos_ == len_) continue;
-    if (readBuffer_[pos_] == kEndOfFileByte) return;
-    ++pos_;  // the CR
-    if (Fill() && readBuffer_[pos_] == kLF) ++pos_;
+    const char at = readBuffer_[pos_];
+    if (at == kEndOfFileByte) return;
+    ++pos_;  // the CR, or a LF that ends the line
+    if (at == kCR && Fill() && readBuffer_[pos_] == kLF) ++pos_;
     return;
   }
 }
