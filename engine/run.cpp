@@ -13,28 +13,7 @@ namespace engine {
 using platform::StrToInt;
 using platform::TextFile;
 
-// The run's values. They keep their last values between runs; each run sets every one
-// of them again before use.
-TextFile SourceFile;
-TextFile TemplatesFile;
-TextFile SettingsFile;
-// Counts of lines and pages are 64-bit: a source may have more lines than 32 bits hold.
-std::int64_t LineNo = 0;
-std::int64_t InsertLine = 0;
-std::int64_t FileNo = 0;
-std::string CurLine;
-std::string OutName;
-std::string StartDir;
-std::string SourceName;
-std::string TemplatesName;
-std::string BaseName;
-std::string EndChar;
-
 namespace {
-
-// The page being written, reused for every line so that appending a line allocates
-// nothing.
-TextFile PageFile;
 
 const std::string kBlockEndLine = "sdfgsdfg+5445";
 
@@ -45,7 +24,6 @@ struct RunFilesClosed {
     SourceFile.CloseQuietly();
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
-    PageFile.CloseQuietly();
   }
 };
 
@@ -65,7 +43,7 @@ std::int64_t CountSourceLines() {
 // Reads the next block of templates into line, one line at a time, and hands put each
 // line that goes on the page: up to the line that is exactly end (not put), through a
 // kBlockEndLine line (put), or to the end of the file. The one place that knows where a
-// block ends.
+// block ends: the run copies with it (CopyTemplateBlock), the page count skips with it.
 template <typename Put>
 void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string& end, Put put) {
   while (!templates.AtFileEnd()) {
@@ -99,33 +77,9 @@ std::int64_t CountPages() {
 
 }  // namespace
 
-void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
-  name = PageName(number, base);
-  PageFile.Bind(name);
-  try {
-    PageFile.CreateFresh();
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
-}
-
-void AppendLine(const std::string& text, const std::string& name) {
-  if (PageFile.Name() != name) PageFile.Bind(name);
-  try {
-    PageFile.OpenForAppend();
-    PageFile.PutLine(text);
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
-}
-
-void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end) {
+void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end) {
   ReadTemplateBlock(TemplatesFile, line, end,
-                    [&name](const std::string& text) { AppendLine(text, name); });
+                    [&page](const std::string& text) { page.Line(text); });
 }
 
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
@@ -161,7 +115,6 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   WholePages wholePages;
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
-  auto put = [&sink](const std::string& text) { sink.Line(text); };
   FileNo = 0;
   try {
     for (;;) {
@@ -174,7 +127,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       do {
         ++LineNo;
         if (LineNo == InsertLine) {
-          ReadTemplateBlock(TemplatesFile, CurLine, EndChar, put);
+          CopyTemplateBlock(CurLine, sink, EndChar);
           inserted = true;
         } else {
           SourceFile.NextLine(CurLine);

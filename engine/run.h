@@ -7,12 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/run_values.h"
+
 namespace engine {
 
-// The start-up directory, with no trailing "/" (the root is ""): set by the main
-// window's FormCreate, read by the run and by the settings window to find "setup.ini".
-// One of the run's values, defined with the others in run.cpp.
-extern std::string StartDir;
+class PageSink;
 
 // The whole run, as the "Размножить" button performs it. sourceName, lineNumberText
 // and baseName are the main window's three fields as typed; "setup.ini" is read from
@@ -45,16 +44,9 @@ struct RunOptions {
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName, const RunOptions& options);
 
-// Creates the empty page base + number + ".html" (truncating an old one) and sets name
-// to its name.
-void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base);
-
-// Appends text and CR LF to the file name, with its own open, write and close.
-void AppendLine(const std::string& text, const std::string& name);
-
-// Copies the next block of the templates file into the file name, reading each line into
-// line: up to the line that is exactly end (not written), through a "sdfgsdfg+5445" line
-// (written), or to the end of the templates file.
-void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end);
+// Copies the next block of TemplatesFile onto the page, reading each line into line: up
+// to the line that is exactly end (not written), through a "sdfgsdfg+5445" line
+// (written), or to the end of the templates file. Throws InOutError.
+void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end);
 
 }  // namespace engine
