@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/page_sink.h"
 #include "platform/errors.h"
@@ -10,6 +11,7 @@
 
 namespace engine {
 
+using platform::LineEnds;
 using platform::StrToInt;
 using platform::TextFile;
 
@@ -25,6 +27,24 @@ struct RunFilesClosed {
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
   }
+};
+
+// Tells the run's caller of each file that, read with lines ending at CR alone, held a
+// LF and no CR in what the run read of it: once a name.
+class LfWithoutCrNotices {
+ public:
+  explicit LfWithoutCrNotices(const RunOptions& options) : options_(options) {}
+
+  void Judge(const TextFile& file) {
+    if (!options_.lfWithoutCr || options_.lineEnds != LineEnds::Cr || !file.LfWithoutCr()) return;
+    if (std::find(told_.begin(), told_.end(), file.Name()) != told_.end()) return;
+    told_.push_back(file.Name());
+    options_.lfWithoutCr(file.Name());
+  }
+
+ private:
+  const RunOptions& options_;
+  std::vector<std::string> told_;
 };
 
 // Lines of the source, counted through its own handle. An empty name (a standard stream
@@ -57,9 +77,10 @@ void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string
 // The pages the run will write: one per block, and one when the templates file is empty.
 // Read through a handle of its own, before the run reads the templates; 0 when that
 // read fails.
-std::int64_t CountPages() {
+std::int64_t CountPages(LineEnds lineEnds) {
   try {
     TextFile templates;
+    templates.SetLineEnds(lineEnds);
     templates.Bind(TemplatesName);
     templates.OpenForRead();
     std::string line;
@@ -90,7 +111,12 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName, const RunOptions& options) {
   RunFilesClosed closedOnTheWayOut;
+  LfWithoutCrNotices notices(options);
+  SettingsFile.SetLineEnds(options.lineEnds);
+  SourceFile.SetLineEnds(options.lineEnds);
+  TemplatesFile.SetLineEnds(options.lineEnds);
   settings::ReadRunSettings(SettingsFile, StartDir, TemplatesName, EndChar);
+  notices.Judge(SettingsFile);
 
   SourceName = sourceName;
   BaseName = baseName;
@@ -104,13 +130,14 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // any page is created.
   if (!SourceName.empty()) {
     std::int64_t last = std::max<std::int64_t>(CountSourceLines(), 1);
+    notices.Judge(SourceFile);
     if (InsertLine < 1 || InsertLine > last) {
       throw platform::Error("Line number " + std::to_string(InsertLine) +
                             " is out of range (1 to " + std::to_string(last) + ")");
     }
   }
 
-  const std::int64_t pages = options.progress ? CountPages() : 0;
+  const std::int64_t pages = options.progress ? CountPages(options.lineEnds) : 0;
   LinePages linePages;
   WholePages wholePages;
   PageSink& sink =
@@ -141,8 +168,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   } catch (...) {
     sink.Abandon();
+    notices.Judge(TemplatesFile);
     throw;
   }
+  notices.Judge(TemplatesFile);
 
   SourceFile.CloseText();
   TemplatesFile.CloseText();

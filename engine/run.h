@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/run_values.h"
+#include "platform/text_file.h"
 
 namespace engine {
 
@@ -34,10 +35,19 @@ enum class PageWrites {
 
 struct RunOptions {
   PageWrites writes = PageWrites::PerLine;
+  // Which bytes end a line of "setup.ini", the source and the templates file. The pages
+  // end every line in CR LF either way.
+  platform::LineEnds lineEnds = platform::LineEnds::Cr;
   // When set, called as each page is begun with its number and the number of pages the
   // templates file holds blocks for (counted once before page 1, by a read of its own;
   // 0 when that read fails, which the run itself then reports where it always would).
   std::function<void(std::int64_t page, std::int64_t pages)> progress;
+  // When set and lines end at CR alone (LineEnds::Cr), called with the name of
+  // "setup.ini", of the source or of the templates file, at most once a name, when what
+  // the run read of it holds a LF and no CR: the file is then one line, most likely one
+  // whose lines end in LF alone. The source is judged when the run has counted its lines,
+  // before page 1; "setup.ini" once read; the templates file when the run ends or stops.
+  std::function<void(const std::string& name)> lfWithoutCr;
 };
 
 // The same run with options; Replicate above is this with the defaults.
