@@ -102,8 +102,11 @@ class TextFile {
   void RequireWriting() const;
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
   bool Fill();
+  // Reads the next bufferful; returns false at the end of the file.
+  bool Refill();
   // Bytes from pos_ up to the next break or 0x1A in the buffer, or to its end.
   std::size_t BytesBeforeBreak();
+  std::size_t BytesBeforeCrOrLf();  // the same with LineEnds::CrOrLf
   void Flush();
 
   std::string name_;
