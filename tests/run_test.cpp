@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,74 @@ TEST_F(RunTest, WithLfLinesALoneLfEndsLinesOfEveryFileItReads) {
     }
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Random sources and templates files made of known lines joined by every kind of break,
+// with a LF alone among them: the pages of a run with LF lines are the known lines, each
+// ended by CR LF.
+TEST_F(RunTest, WithLfLinesPagesHoldTheLinesTheFilesWereMadeOf) {
+  std::mt19937 random(1224);
+  const char* const breaks[] = {"\r\n", "\r", "\n"};
+  auto randomLine = [&random] {
+    std::string line(random() % 5, ' ');
+    for (char& c : line) c = "ab #<>"[random() % 6];
+    return line == "#" ? std::string("##") : line;
+  };
+  // The lines joined by random breaks; the last line's break may be left off unless that
+  // would lose an empty line. An empty line after a lone CR is not ended by a LF, which
+  // would make one break of the two.
+  auto join = [&random, &breaks](const std::vector<std::string>& lines) {
+    std::string bytes;
+    std::string previous;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::string brk = breaks[random() % 3];
+      if (lines[k].empty() && previous == "\r" && brk == "\n") brk = "\r";
+      const bool last = k + 1 == lines.size();
+      if (last && !lines[k].empty() && random() % 2 == 0) brk = "";
+      bytes += lines[k] + brk;
+      previous = brk;
+    }
+    return bytes;
+  };
+  for (int round = 0; round < 150; ++round) {
+    std::vector<std::string> source(1 + random() % 6);
+    for (std::string& line : source) line = randomLine();
+    std::vector<std::vector<std::string>> blocks(1 + random() % 3);
+    std::vector<std::string> templates;
+    for (auto& block : blocks) {
+      block.resize(random() % 3);
+      for (std::string& line : block) line = randomLine();
+      templates.insert(templates.end(), block.begin(), block.end());
+      templates.push_back("#");
+    }
+    const std::size_t insert = 1 + random() % source.size();
+    const bool whole = random() % 2 == 0;
+
+    WriteBytes(startDir_ + "/setup.ini", join({"tpl.kvz", "#"}));
+    WriteBytes("src.html", join(source));
+    WriteBytes("tpl.kvz", join(templates));
+    std::vector<std::string> expected;
+    for (const auto& block : blocks) {
+      std::string page;
+      for (std::size_t k = 0; k < source.size(); ++k) {
+        if (k + 1 == insert) {
+          for (const std::string& line : block) page += line + "\r\n";
+        }
+        page += source[k] + "\r\n";
+      }
+      expected.push_back(page);
+    }
+    for (int k = 1; k <= 4; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
+    engine::RunOptions options;
+    options.lineEnds = platform::LineEnds::CrOrLf;
+    options.writes = whole ? engine::PageWrites::WholePage : engine::PageWrites::PerLine;
+    ASSERT_EQ(Run("src.html", std::to_string(insert), "out", options), "")
+        << "source " << Visible(ReadBytes("src.html")) << ", templates "
+        << Visible(ReadBytes("tpl.kvz"));
+    ASSERT_EQ(Pages(), Visibles(expected))
+        << "source " << Visible(ReadBytes("src.html")) << ", templates "
+        << Visible(ReadBytes("tpl.kvz")) << ", line " << insert << (whole ? ", whole pages" : "");
+  }
 }
 
 // A file that held a LF and no CR in what the run read of it, read with lines ending at
