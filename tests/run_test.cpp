@@ -301,6 +301,9 @@ TEST_F(RunTest, WithLfLinesPagesHoldTheLinesTheFilesWereMadeOf) {
 // A file that held a LF and no CR in what the run read of it, read with lines ending at
 // CR alone, is named once, whether the run ends or stops; with LF lines none is.
 TEST_F(RunTest, NamesEachFileReadWithLfAndNoCrOnce) {
+  // A name holding a LF is refused as the platform refuses it ("File not found." on
+  // Linux, "I/O error 123." on Windows).
+  const std::string kAnyFailure = "(a failure)";
   const std::string settingsName = startDir_ + platform::PathDelimiter() + "setup.ini";
   const struct {
     const char* name;
@@ -350,7 +353,7 @@ TEST_F(RunTest, NamesEachFileReadWithLfAndNoCrOnce) {
        "X\r\n#",
        "1",
        platform::LineEnds::Cr,
-       "File not found.",
+       kAnyFailure,
        {settingsName}},
       {"the source and the templates file one file, named once",
        "src.html\r\n#",
@@ -387,7 +390,12 @@ TEST_F(RunTest, NamesEachFileReadWithLfAndNoCrOnce) {
     options.lineEnds = c.lineEnds;
     std::vector<std::string> named;
     options.lfWithoutCr = [&named](const std::string& name) { named.push_back(name); };
-    EXPECT_EQ(Run("src.html", c.line, "out", options), c.message);
+    const std::string box = Run("src.html", c.line, "out", options);
+    if (c.message == kAnyFailure) {
+      EXPECT_NE(box, "");
+    } else {
+      EXPECT_EQ(box, c.message);
+    }
     EXPECT_EQ(named, c.named);
   }
 }
