@@ -1,5 +1,5 @@
-// tamblet-run [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE: one
-// replication run from a shell, exactly as the main window's "Размножить" button
+// tamblet-run [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet] SOURCE LINE
+// BASE: one replication run from a shell, exactly as the main window's "Размножить" button
 // performs it. DIR plays the start-up folder (where "setup.ini" is read; the current
 // directory by default); SOURCE, LINE and BASE are the main window's three fields, and
 // relative names resolve against the current directory, as in the window.
@@ -7,6 +7,11 @@
 // --whole-pages writes each page with one open, one write and one close instead of one
 // of each per line: the same pages, checks and errors. While it runs, a terminal on
 // standard error shows "page k of N" (not with --quiet).
+//
+// Lines of setup.ini, the source and the templates file end at CR or CR LF, as in the
+// window; a lone LF is an ordinary byte. A file read so that holds LF and no CR (its
+// lines end in LF alone, and it is one line) is named in a warning on standard error.
+// --lf-lines ends a line at a lone LF too; the pages still end every line in CR LF.
 //
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
 // with the error box's text on standard error after "tamblet-run: "; 2 for a command
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
@@ -32,17 +38,24 @@ constexpr int kBadUsage = 2;
 
 void PrintHelp() {
   std::printf(
-      "Usage: %s [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE\n"
+      "Usage: %s [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]\n"
+      "                   SOURCE LINE BASE\n"
       "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
       "templates file inserted before line LINE, as the \"Размножить\" button does.\n"
       "\n"
       "The templates file and the end character are read from DIR/setup.ini.\n"
+      "\n"
+      "A line ends at CR or CR LF, as in the window; a lone LF is an ordinary byte, so a\n"
+      "file whose lines end in LF alone is one line (a warning names it). Every line of a\n"
+      "page ends in CR LF.\n"
       "\n"
       "  --settings-dir DIR  the folder of setup.ini (default: the current directory)\n"
       "  --whole-pages       write each page with one open, write and close, not each\n"
       "                      line (much faster; the same pages and errors); only a\n"
       "                      process killed during a page leaves that page shorter than\n"
       "                      the line-by-line run would have\n"
+      "  --lf-lines          a lone LF ends a line too, in setup.ini, SOURCE and the\n"
+      "                      templates file (CR LF is still one break)\n"
       "  --quiet             no \"page k of N\" line on a terminal\n"
       "  --help              display this help and exit\n"
       "  --version           output version information and exit\n"
@@ -80,12 +93,23 @@ bool TakesNoArgument(const option* options, const std::string& name) {
   return match != nullptr && match->has_arg == no_argument;
 }
 
+// Names each file the run read as one line for want of a CR, on a line of its own.
+void WarnOfLfLines(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::fprintf(stderr,
+                 "%s: %s: warning: its lines end in LF alone, so it is read as one line; "
+                 "--lf-lines ends lines at LF\n",
+                 kProgram, name.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum Option { kSettingsDir = 1, kWholePages, kQuiet, kHelp, kVersion };
+  enum Option { kSettingsDir = 1, kWholePages, kLfLines, kQuiet, kHelp, kVersion };
   const option options[] = {{"settings-dir", required_argument, nullptr, kSettingsDir},
                             {"whole-pages", no_argument, nullptr, kWholePages},
+                            {"lf-lines", no_argument, nullptr, kLfLines},
                             {"quiet", no_argument, nullptr, kQuiet},
                             {"help", no_argument, nullptr, kHelp},
                             {"version", no_argument, nullptr, kVersion},
@@ -106,6 +130,9 @@ int main(int argc, char** argv) {
         break;
       case kWholePages:
         run.writes = engine::PageWrites::WholePage;
+        break;
+      case kLfLines:
+        run.lineEnds = platform::LineEnds::CrOrLf;
         break;
       case kQuiet:
         quiet = true;
@@ -151,14 +178,19 @@ int main(int argc, char** argv) {
       progress.Show(page, pages);
     };
   }
+  // Told once the progress line is gone, so that they stand on lines of their own.
+  std::vector<std::string> lfFiles;
+  run.lfWithoutCr = [&lfFiles](const std::string& name) { lfFiles.push_back(name); };
   try {
     engine::StartDir = settingsDir;
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
   } catch (const std::exception& error) {
     progress.End();
+    WarnOfLfLines(lfFiles);
     std::fprintf(stderr, "%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
     return kRunFailed;
   }
   progress.Erase();
+  WarnOfLfLines(lfFiles);
   return 0;
 }

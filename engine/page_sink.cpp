@@ -1,11 +1,42 @@
 #include "engine/page_sink.h"
 
-#include "engine/run.h"
+#include "platform/text_file.h"
 
 namespace engine {
 
+namespace {
+
+// The page MakeOutputFile and AppendLine write, reused for every line.
+platform::TextFile PageFile;
+
+}  // namespace
+
 std::string PageName(std::int64_t number, const std::string& base) {
   return base + std::to_string(number) + ".html";
+}
+
+void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
+  name = PageName(number, base);
+  PageFile.Bind(name);
+  try {
+    PageFile.CreateFresh();
+    PageFile.CloseText();
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
+}
+
+void AppendLine(const std::string& text, const std::string& name) {
+  if (PageFile.Name() != name) PageFile.Bind(name);
+  try {
+    PageFile.OpenForAppend();
+    PageFile.PutLine(text);
+    PageFile.CloseText();
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
 }
 
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {

@@ -13,6 +13,16 @@ namespace engine {
 // The name of page number: base + number + ".html".
 std::string PageName(std::int64_t number, const std::string& base);
 
+// The per-line page routines, which LinePages writes with. Both reuse one handle of this
+// module, so that appending a line allocates nothing, and close it on every way out.
+//
+// Creates the empty page base + number + ".html" (truncating an old one) and sets name
+// to its name. Throws InOutError.
+void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base);
+// Appends text and CR LF to the file name, with its own open, write and close. Throws
+// InOutError.
+void AppendLine(const std::string& text, const std::string& name);
+
 class PageSink {
  public:
   virtual ~PageSink() = default;

@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/page_sink.h"
 #include "platform/errors.h"
@@ -10,31 +11,11 @@
 
 namespace engine {
 
+using platform::LineEnds;
 using platform::StrToInt;
 using platform::TextFile;
 
-// The run's values. They keep their last values between runs; each run sets every one
-// of them again before use.
-TextFile SourceFile;
-TextFile TemplatesFile;
-TextFile SettingsFile;
-// Counts of lines and pages are 64-bit: a source may have more lines than 32 bits hold.
-std::int64_t LineNo = 0;
-std::int64_t InsertLine = 0;
-std::int64_t FileNo = 0;
-std::string CurLine;
-std::string OutName;
-std::string StartDir;
-std::string SourceName;
-std::string TemplatesName;
-std::string BaseName;
-std::string EndChar;
-
 namespace {
-
-// The page being written, reused for every line so that appending a line allocates
-// nothing.
-TextFile PageFile;
 
 const std::string kBlockEndLine = "sdfgsdfg+5445";
 
@@ -45,8 +26,25 @@ struct RunFilesClosed {
     SourceFile.CloseQuietly();
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
-    PageFile.CloseQuietly();
   }
+};
+
+// Tells the run's caller of each file that, read with lines ending at CR alone, held a
+// LF and no CR in what the run read of it: once a name.
+class LfWithoutCrNotices {
+ public:
+  explicit LfWithoutCrNotices(const RunOptions& options) : options_(options) {}
+
+  void Judge(const TextFile& file) {
+    if (!options_.lfWithoutCr || options_.lineEnds != LineEnds::Cr || !file.LfWithoutCr()) return;
+    if (std::find(told_.begin(), told_.end(), file.Name()) != told_.end()) return;
+    told_.push_back(file.Name());
+    options_.lfWithoutCr(file.Name());
+  }
+
+ private:
+  const RunOptions& options_;
+  std::vector<std::string> told_;
 };
 
 // Lines of the source, counted through its own handle. An empty name (a standard stream
@@ -65,7 +63,7 @@ std::int64_t CountSourceLines() {
 // Reads the next block of templates into line, one line at a time, and hands put each
 // line that goes on the page: up to the line that is exactly end (not put), through a
 // kBlockEndLine line (put), or to the end of the file. The one place that knows where a
-// block ends.
+// block ends: the run copies with it (CopyTemplateBlock), the page count skips with it.
 template <typename Put>
 void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string& end, Put put) {
   while (!templates.AtFileEnd()) {
@@ -79,9 +77,10 @@ void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string
 // The pages the run will write: one per block, and one when the templates file is empty.
 // Read through a handle of its own, before the run reads the templates; 0 when that
 // read fails.
-std::int64_t CountPages() {
+std::int64_t CountPages(LineEnds lineEnds) {
   try {
     TextFile templates;
+    templates.SetLineEnds(lineEnds);
     templates.Bind(TemplatesName);
     templates.OpenForRead();
     std::string line;
@@ -99,33 +98,9 @@ std::int64_t CountPages() {
 
 }  // namespace
 
-void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
-  name = PageName(number, base);
-  PageFile.Bind(name);
-  try {
-    PageFile.CreateFresh();
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
-}
-
-void AppendLine(const std::string& text, const std::string& name) {
-  if (PageFile.Name() != name) PageFile.Bind(name);
-  try {
-    PageFile.OpenForAppend();
-    PageFile.PutLine(text);
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
-}
-
-void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end) {
+void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end) {
   ReadTemplateBlock(TemplatesFile, line, end,
-                    [&name](const std::string& text) { AppendLine(text, name); });
+                    [&page](const std::string& text) { page.Line(text); });
 }
 
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
@@ -136,7 +111,12 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName, const RunOptions& options) {
   RunFilesClosed closedOnTheWayOut;
+  LfWithoutCrNotices notices(options);
+  SettingsFile.SetLineEnds(options.lineEnds);
+  SourceFile.SetLineEnds(options.lineEnds);
+  TemplatesFile.SetLineEnds(options.lineEnds);
   settings::ReadRunSettings(SettingsFile, StartDir, TemplatesName, EndChar);
+  notices.Judge(SettingsFile);
 
   SourceName = sourceName;
   BaseName = baseName;
@@ -150,18 +130,18 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // any page is created.
   if (!SourceName.empty()) {
     std::int64_t last = std::max<std::int64_t>(CountSourceLines(), 1);
+    notices.Judge(SourceFile);
     if (InsertLine < 1 || InsertLine > last) {
       throw platform::Error("Line number " + std::to_string(InsertLine) +
                             " is out of range (1 to " + std::to_string(last) + ")");
     }
   }
 
-  const std::int64_t pages = options.progress ? CountPages() : 0;
+  const std::int64_t pages = options.progress ? CountPages(options.lineEnds) : 0;
   LinePages linePages;
   WholePages wholePages;
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
-  auto put = [&sink](const std::string& text) { sink.Line(text); };
   FileNo = 0;
   try {
     for (;;) {
@@ -174,7 +154,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       do {
         ++LineNo;
         if (LineNo == InsertLine) {
-          ReadTemplateBlock(TemplatesFile, CurLine, EndChar, put);
+          CopyTemplateBlock(CurLine, sink, EndChar);
           inserted = true;
         } else {
           SourceFile.NextLine(CurLine);
@@ -188,8 +168,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   } catch (...) {
     sink.Abandon();
+    notices.Judge(TemplatesFile);
     throw;
   }
+  notices.Judge(TemplatesFile);
 
   SourceFile.CloseText();
   TemplatesFile.CloseText();

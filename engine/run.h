@@ -7,12 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "engine/run_values.h"
+#include "platform/text_file.h"
+
 namespace engine {
 
-// The start-up directory, with no trailing "/" (the root is ""): set by the main
-// window's FormCreate, read by the run and by the settings window to find "setup.ini".
-// One of the run's values, defined with the others in run.cpp.
-extern std::string StartDir;
+class PageSink;
 
 // The whole run, as the "Размножить" button performs it. sourceName, lineNumberText
 // and baseName are the main window's three fields as typed; "setup.ini" is read from
@@ -35,26 +35,28 @@ enum class PageWrites {
 
 struct RunOptions {
   PageWrites writes = PageWrites::PerLine;
+  // Which bytes end a line of "setup.ini", the source and the templates file. The pages
+  // end every line in CR LF either way.
+  platform::LineEnds lineEnds = platform::LineEnds::Cr;
   // When set, called as each page is begun with its number and the number of pages the
   // templates file holds blocks for (counted once before page 1, by a read of its own;
   // 0 when that read fails, which the run itself then reports where it always would).
   std::function<void(std::int64_t page, std::int64_t pages)> progress;
+  // When set and lines end at CR alone (LineEnds::Cr), called with the name of
+  // "setup.ini", of the source or of the templates file, at most once a name, when what
+  // the run read of it holds a LF and no CR: the file is then one line, most likely one
+  // whose lines end in LF alone. The source is judged when the run has counted its lines,
+  // before page 1; "setup.ini" once read; the templates file when the run ends or stops.
+  std::function<void(const std::string& name)> lfWithoutCr;
 };
 
 // The same run with options; Replicate above is this with the defaults.
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
                const std::string& baseName, const RunOptions& options);
 
-// Creates the empty page base + number + ".html" (truncating an old one) and sets name
-// to its name.
-void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base);
-
-// Appends text and CR LF to the file name, with its own open, write and close.
-void AppendLine(const std::string& text, const std::string& name);
-
-// Copies the next block of the templates file into the file name, reading each line into
-// line: up to the line that is exactly end (not written), through a "sdfgsdfg+5445" line
-// (written), or to the end of the templates file.
-void CopyTemplateBlock(std::string& line, const std::string& name, const std::string& end);
+// Copies the next block of TemplatesFile onto the page, reading each line into line: up
+// to the line that is exactly end (not written), through a "sdfgsdfg+5445" line
+// (written), or to the end of the templates file. Throws InOutError.
+void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end);
 
 }  // namespace engine

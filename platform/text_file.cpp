@@ -26,6 +26,7 @@ void TextFile::Open(Access access) {
   if (IsOpen()) CloseText();
   pos_ = len_ = 0;
   atEnd_ = false;
+  sawCr_ = sawLf_ = false;
   writeBuffer_.clear();
   file_.Open(name_, access);
   mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
@@ -49,20 +50,7 @@ void TextFile::RequireWriting() const {
 
 bool TextFile::Fill() {
   if (atEnd_) return false;
-  if (pos_ == len_) {
-    // Emptied before the read, so that a failed read leaves no old bytes to be read again.
-    pos_ = len_ = endByte_ = 0;
-    len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
-    if (len_ == 0) {
-      atEnd_ = true;
-      return false;
-    }
-    // Found once per read, so that the search for a break looks for CR alone.
-    const void* end = std::memchr(readBuffer_.data(), kEndOfFileByte, len_);
-    endByte_ = end == nullptr
-                   ? len_
-                   : static_cast<std::size_t>(static_cast<const char*>(end) - readBuffer_.data());
-  }
+  if (pos_ == len_ && !Refill()) return false;
   if (readBuffer_[pos_] == kEndOfFileByte) {
     atEnd_ = true;
     return false;
@@ -70,12 +58,49 @@ bool TextFile::Fill() {
   return true;
 }
 
+bool TextFile::Refill() {
+  // Emptied before the read, so that a failed read leaves no old bytes to be read again.
+  pos_ = len_ = endByte_ = 0;
+  len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
+  if (len_ == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  const char* data = readBuffer_.data();
+  // Found once per read, so that the search for a break looks for CR alone.
+  const void* end = std::memchr(data, kEndOfFileByte, len_);
+  endByte_ = end == nullptr ? len_ : static_cast<std::size_t>(static_cast<const char*>(end) - data);
+  lfKnown_ = false;
+  // Once both are seen nothing more is searched: a file with CR LF breaks costs two
+  // short searches an open.
+  if (!sawCr_) sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
+  if (!sawLf_) sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;
+  return true;
+}
+
 std::size_t TextFile::BytesBeforeBreak() {
+  if (lineEnds_ == LineEnds::CrOrLf) return BytesBeforeCrOrLf();
   // Fill has made pos_ readable, so pos_ < endByte_ (a 0x1A at pos_ is the end).
   const char* begin = readBuffer_.data() + pos_;
   const void* cr = std::memchr(begin, kCR, endByte_ - pos_);
   return cr == nullptr ? endByte_ - pos_
                        : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+}
+
+std::size_t TextFile::BytesBeforeCrOrLf() {
+  const char* data = readBuffer_.data();
+  // The next LF is kept for the lines before it, and the CR is searched for only up to
+  // it: searching from every line for a byte the buffer lacks would cross the rest of
+  // the buffer each time.
+  if (!lfKnown_ || nextLf_ < pos_) {
+    const void* lf = std::memchr(data + pos_, kLF, endByte_ - pos_);
+    nextLf_ =
+        lf == nullptr ? endByte_ : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+    lfKnown_ = true;
+  }
+  const void* cr = std::memchr(data + pos_, kCR, nextLf_ - pos_);
+  return cr == nullptr ? nextLf_ - pos_
+                       : static_cast<std::size_t>(static_cast<const char*>(cr) - (data + pos_));
 }
 
 void TextFile::TakeLine(std::string& line) {
@@ -95,7 +120,7 @@ bool TextFile::TakeLine(std::string& line, std::size_t most) {
     }
     line.append(readBuffer_.data() + pos_, count);
     pos_ += count;
-    if (pos_ != len_) return true;  // at a CR, or at a 0x1A that Fill will see
+    if (pos_ != len_) return true;  // at a break, or at a 0x1A that Fill will see
   }
   return true;
 }
@@ -105,9 +130,10 @@ void TextFile::SkipToNextLine() {
   while (Fill()) {
     pos_ += BytesBeforeBreak();
     if (pos_ == len_) continue;
-    if (readBuffer_[pos_] == kEndOfFileByte) return;
-    ++pos_;  // the CR
-    if (Fill() && readBuffer_[pos_] == kLF) ++pos_;
+    const char at = readBuffer_[pos_];
+    if (at == kEndOfFileByte) return;
+    ++pos_;  // the CR, or a LF that ends the line
+    if (at == kCR && Fill() && readBuffer_[pos_] == kLF) ++pos_;
     return;
   }
 }

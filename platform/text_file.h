@@ -3,7 +3,9 @@
 // Reading: a line ends at CR, or CR LF (a lone LF is an ordinary byte of the line); the
 // last line may end without a break. The file ends where no bytes remain or at the first
 // 0x1A byte: neither it nor anything after it is ever read. Reading at the end is not an
-// error: it yields empty lines and 0x1A. Lines have no length limit.
+// error: it yields empty lines and 0x1A. Lines have no length limit. A handle can be
+// told to end lines at a lone LF too (LineEnds::CrOrLf), for files made where lines end
+// in LF alone; CR LF is still one break, and 0x1A still ends the file.
 // Writing: PutLine ends each line with CR LF; nothing is translated. Written bytes are
 // held and handed to the file when the buffer fills and at CloseText, where a failure to
 // hand them over surfaces.
@@ -24,6 +26,14 @@ namespace platform {
 
 inline constexpr char kEndOfFileByte = '\x1A';
 
+// Which bytes end a line when reading.
+enum class LineEnds {
+  // CR, or CR LF; a lone LF is an ordinary byte. The program's own model, and the default.
+  Cr,
+  // CR, CR LF, or a lone LF. LF CR is then two breaks, with an empty line between.
+  CrOrLf,
+};
+
 class TextFile {
  public:
   static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
@@ -43,22 +53,33 @@ class TextFile {
   void Bind(std::string name);
   const std::string& Name() const noexcept { return name_; }
 
+  // Which bytes end a line from now on; kept across Bind and every open.
+  void SetLineEnds(LineEnds ends) noexcept { lineEnds_ = ends; }
+
+  // True when what was read since the last open (whole buffers of the file, up to a
+  // 0x1A) holds a LF and no CR: read with LineEnds::Cr, all of it is one line. Stays
+  // answerable after CloseText.
+  bool LfWithoutCr() const noexcept { return sawLf_ && !sawCr_; }
+
   // Each open first closes an open handle as CloseText does (so OpenForRead starts again
   // at the first byte). A failed open leaves the handle closed.
   void OpenForRead();
   void CreateFresh();    // creates the file, or truncates it, for writing
   void OpenForAppend();  // an existing file, for writing at its end
 
-  // The bytes up to, not including, the next CR, 0x1A or end; the break is not consumed.
+  // The bytes up to, not including, the next break, 0x1A or end; the break is not
+  // consumed.
   void TakeLine(std::string& line);
   // TakeLine for a line of at most most bytes. Returns false, with the first most bytes in
   // line and the rest of the line not read, when the line is longer.
   bool TakeLine(std::string& line, std::size_t most);
-  // Consumes up to and including the next CR and one LF right after it; stops at the end.
+  // Consumes up to and including the next break (a CR and one LF right after it, or with
+  // LineEnds::CrOrLf a lone LF); stops at the end.
   void SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
   void NextLine(std::string& line);
-  // The next byte, consumed; at a break the CR alone; at the end 0x1A, consuming nothing.
+  // The next byte, consumed (at a CR LF break the CR alone); at the end 0x1A, consuming
+  // nothing.
   char TakeByte();
   // True when no bytes remain or the next byte is 0x1A; consumes nothing.
   bool AtFileEnd();
@@ -81,8 +102,11 @@ class TextFile {
   void RequireWriting() const;
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
   bool Fill();
-  // Bytes from pos_ up to the next CR or 0x1A in the buffer, or to its end.
+  // Reads the next bufferful; returns false at the end of the file.
+  bool Refill();
+  // Bytes from pos_ up to the next break or 0x1A in the buffer, or to its end.
   std::size_t BytesBeforeBreak();
+  std::size_t BytesBeforeCrOrLf();  // the same with LineEnds::CrOrLf
   void Flush();
 
   std::string name_;
@@ -94,6 +118,13 @@ class TextFile {
   std::size_t len_ = 0;
   std::size_t endByte_ = 0;  // where the first 0x1A at or after pos_ is, or len_
   bool atEnd_ = false;       // the file returned no more bytes, or a 0x1A was reached
+  LineEnds lineEnds_ = LineEnds::Cr;
+  // With LineEnds::CrOrLf: where the next LF at or after the last search is, or endByte_;
+  // lfKnown_ is false until the buffer's first search.
+  std::size_t nextLf_ = 0;
+  bool lfKnown_ = false;
+  bool sawCr_ = false;  // the bytes read since the open hold a CR
+  bool sawLf_ = false;  // ... a LF
   std::string writeBuffer_;
 };
 

@@ -37,10 +37,11 @@ class RunTest : public ::testing::Test {
   }
 
   // Runs and returns the error box's text, or "" on success.
-  std::string Run(const std::string& source, const std::string& line, const std::string& base) {
+  std::string Run(const std::string& source, const std::string& line, const std::string& base,
+                  const engine::RunOptions& options = {}) {
     try {
       engine::StartDir = startDir_;
-      engine::Replicate(source, line, base);
+      engine::Replicate(source, line, base, options);
       return "";
     } catch (const platform::Error& error) {
       return platform::BoxText(error.what());

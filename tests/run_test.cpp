@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,286 @@ TEST_F(RunTest, PageSets) {
     EXPECT_EQ(Run("src.html", c.line, "out"), "") << c.name;
     EXPECT_EQ(Pages(), Visibles(c.pages)) << c.name;
   }
+}
+
+// With LF lines a lone LF ends a line of setup.ini, the source and the templates file
+// too; the pages still end every line in CR LF, and the progress counts the same pages.
+TEST_F(RunTest, WithLfLinesALoneLfEndsLinesOfEveryFileItReads) {
+  const struct {
+    const char* name;
+    std::string settings;
+    std::string source;
+    std::string templates;
+    std::string line;
+    std::string message;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"LF everywhere",
+       "tpl.kvz\n#\n",
+       "a\nb\nc\n",
+       "X\n#\nY1\nY2\n#\n",
+       "2",
+       "",
+       {"a\r\nX\r\nb\r\nc\r\n", "a\r\nY1\r\nY2\r\nb\r\nc\r\n"}},
+      {"CR LF files read as before",
+       "tpl.kvz\r\n#",
+       "a\r\nb",
+       "X\r\n#\r\nY\r\n#\r\n",
+       "2",
+       "",
+       {"a\r\nX\r\nb\r\n", "a\r\nY\r\nb\r\n"}},
+      {"mixed breaks",
+       "tpl.kvz\r\n#",
+       "a\rb\nc\r\n",
+       "X\n#\r\nY\r#",
+       "3",
+       "",
+       {"a\r\nb\r\nX\r\nc\r\n", "a\r\nb\r\nY\r\nc\r\n"}},
+      {"LF CR: an empty line between",
+       "tpl.kvz\n#",
+       "a\n\rb",
+       "X\n#",
+       "3",
+       "",
+       {"a\r\n\r\nX\r\nb\r\n"}},
+      {"0x1A still ends every file",
+       "tpl.kvz\n#\x1A"
+       "junk",
+       "a\nb\x1A\nc\n",
+       "X\n#\x1A\nY\n#\n",
+       "2",
+       "",
+       {"a\r\nX\r\nb\r\n"}},
+      {"the marker line ends a block",
+       "tpl.kvz\n#",
+       "a",
+       "X\nsdfgsdfg+5445\nY\n#\n",
+       "1",
+       "",
+       {"X\r\nsdfgsdfg+5445\r\na\r\n", "Y\r\na\r\n"}},
+      {"the line number counts LF lines",
+       "tpl.kvz\n#",
+       "a\nb\nc\n",
+       "X\n#\n",
+       "4",
+       "Line number 4 is out of range (1 to 3)",
+       {}},
+  };
+  for (const auto& c : cases) {
+    for (engine::PageWrites writes : {engine::PageWrites::PerLine, engine::PageWrites::WholePage}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (writes == engine::PageWrites::PerLine ? "" : ", whole pages"));
+      for (int k = 1; k <= 3; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
+      WriteBytes(startDir_ + "/setup.ini", c.settings);
+      WriteBytes("src.html", c.source);
+      WriteBytes("tpl.kvz", c.templates);
+      engine::RunOptions options;
+      options.writes = writes;
+      options.lineEnds = platform::LineEnds::CrOrLf;
+      std::int64_t counted = -1;
+      options.progress = [&counted](std::int64_t, std::int64_t pages) { counted = pages; };
+      EXPECT_EQ(Run("src.html", c.line, "out", options), c.message);
+      EXPECT_EQ(Pages(), Visibles(c.pages));
+      if (!c.pages.empty()) {
+        EXPECT_EQ(counted, std::int64_t(c.pages.size()));
+      }
+    }
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Random sources and templates files made of known lines joined by every kind of break,
+// with a LF alone among them: the pages of a run with LF lines are the known lines, each
+// ended by CR LF.
+TEST_F(RunTest, WithLfLinesPagesHoldTheLinesTheFilesWereMadeOf) {
+  std::mt19937 random(1224);
+  const char* const breaks[] = {"\r\n", "\r", "\n"};
+  auto randomLine = [&random] {
+    std::string line(random() % 5, ' ');
+    for (char& c : line) c = "ab #<>"[random() % 6];
+    return line == "#" ? std::string("##") : line;
+  };
+  // The lines joined by random breaks; the last line's break may be left off unless that
+  // would lose an empty line. An empty line after a lone CR is not ended by a LF, which
+  // would make one break of the two.
+  auto join = [&random, &breaks](const std::vector<std::string>& lines) {
+    std::string bytes;
+    std::string previous;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::string brk = breaks[random() % 3];
+      if (lines[k].empty() && previous == "\r" && brk == "\n") brk = "\r";
+      const bool last = k + 1 == lines.size();
+      if (last && !lines[k].empty() && random() % 2 == 0) brk = "";
+      bytes += lines[k] + brk;
+      previous = brk;
+    }
+    return bytes;
+  };
+  for (int round = 0; round < 150; ++round) {
+    std::vector<std::string> source(1 + random() % 6);
+    for (std::string& line : source) line = randomLine();
+    std::vector<std::vector<std::string>> blocks(1 + random() % 3);
+    std::vector<std::string> templates;
+    for (auto& block : blocks) {
+      block.resize(random() % 3);
+      for (std::string& line : block) line = randomLine();
+      templates.insert(templates.end(), block.begin(), block.end());
+      templates.push_back("#");
+    }
+    const std::size_t insert = 1 + random() % source.size();
+    const bool whole = random() % 2 == 0;
+
+    WriteBytes(startDir_ + "/setup.ini", join({"tpl.kvz", "#"}));
+    WriteBytes("src.html", join(source));
+    WriteBytes("tpl.kvz", join(templates));
+    std::vector<std::string> expected;
+    for (const auto& block : blocks) {
+      std::string page;
+      for (std::size_t k = 0; k < source.size(); ++k) {
+        if (k + 1 == insert) {
+          for (const std::string& line : block) page += line + "\r\n";
+        }
+        page += source[k] + "\r\n";
+      }
+      expected.push_back(page);
+    }
+    for (int k = 1; k <= 4; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
+    engine::RunOptions options;
+    options.lineEnds = platform::LineEnds::CrOrLf;
+    options.writes = whole ? engine::PageWrites::WholePage : engine::PageWrites::PerLine;
+    ASSERT_EQ(Run("src.html", std::to_string(insert), "out", options), "")
+        << "source " << Visible(ReadBytes("src.html")) << ", templates "
+        << Visible(ReadBytes("tpl.kvz"));
+    ASSERT_EQ(Pages(), Visibles(expected))
+        << "source " << Visible(ReadBytes("src.html")) << ", templates "
+        << Visible(ReadBytes("tpl.kvz")) << ", line " << insert << (whole ? ", whole pages" : "");
+  }
+}
+
+// A file that held a LF and no CR in what the run read of it, read with lines ending at
+// CR alone, is named once, whether the run ends or stops; with LF lines none is.
+TEST_F(RunTest, NamesEachFileReadWithLfAndNoCrOnce) {
+  // A name holding a LF is refused as the platform refuses it ("File not found." on
+  // Linux, "I/O error 123." on Windows).
+  const std::string kAnyFailure = "(a failure)";
+  const std::string settingsName = startDir_ + platform::PathDelimiter() + "setup.ini";
+  const struct {
+    const char* name;
+    std::string settings;
+    std::string source;
+    std::string templates;
+    std::string line;
+    platform::LineEnds lineEnds;
+    std::string message;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"CR LF files",
+       "tpl.kvz\r\n#",
+       "a\r\nb",
+       "X\r\n#\r\nY\r\n#",
+       "2",
+       platform::LineEnds::Cr,
+       "",
+       {}},
+      {"an LF source, named once over three pages",
+       "tpl.kvz\r\n#",
+       "a\nb\n",
+       "X\r\n#\r\nY\r\n#\r\nZ",
+       "1",
+       platform::LineEnds::Cr,
+       "",
+       {"src.html"}},
+      {"an LF source and templates file, the source first",
+       "tpl.kvz\r\n#",
+       "a\nb\n",
+       "X\n#\n",
+       "1",
+       platform::LineEnds::Cr,
+       "",
+       {"src.html", "tpl.kvz"}},
+      {"a run that stops at the line number still names the source",
+       "tpl.kvz\r\n#",
+       "a\nb\n",
+       "X\r\n#",
+       "2",
+       platform::LineEnds::Cr,
+       "Line number 2 is out of range (1 to 1)",
+       {"src.html"}},
+      {"an LF settings file, before the templates file it names is missed",
+       "tpl.kvz\n#\n",
+       "a",
+       "X\r\n#",
+       "1",
+       platform::LineEnds::Cr,
+       kAnyFailure,
+       {settingsName}},
+      {"the source and the templates file one file, named once",
+       "src.html\r\n#",
+       "a\nb\n",
+       "",
+       "1",
+       platform::LineEnds::Cr,
+       "",
+       {"src.html"}},
+      {"a CR anywhere in what was read",
+       "tpl.kvz\r\n#",
+       "a\nb\r\n",
+       "X\n#\rY\n",
+       "1",
+       platform::LineEnds::Cr,
+       "",
+       {}},
+      {"a CR past the 0x1A is not read",
+       "tpl.kvz\r\n#",
+       "a\nb\x1A\r\n",
+       "X\r\n#",
+       "1",
+       platform::LineEnds::Cr,
+       "",
+       {"src.html"}},
+      {"LF lines", "tpl.kvz\n#\n", "a\nb\n", "X\n#\n", "2", platform::LineEnds::CrOrLf, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(startDir_ + "/setup.ini", c.settings);
+    WriteBytes("src.html", c.source);
+    WriteBytes("tpl.kvz", c.templates);
+    engine::RunOptions options;
+    options.lineEnds = c.lineEnds;
+    std::vector<std::string> named;
+    options.lfWithoutCr = [&named](const std::string& name) { named.push_back(name); };
+    const std::string box = Run("src.html", c.line, "out", options);
+    if (c.message == kAnyFailure) {
+      EXPECT_NE(box, "");
+    } else {
+      EXPECT_EQ(box, c.message);
+    }
+    EXPECT_EQ(named, c.named);
+  }
+}
+
+// The templates file is judged on what the run read of it also when the run stops after
+// the block: here the write of the source line after it fails.
+TEST_F(RunTest, NamesTheTemplatesFileWhenTheRunStopsAfterItsBlock) {
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb\r\nc");
+  WriteBytes("tpl.kvz", "X\nY\n");
+  engine::RunOptions options;
+  std::vector<std::string> named;
+  options.lfWithoutCr = [&named](const std::string& name) { named.push_back(name); };
+  const int ioError = testing_support::SystemErrors().at(1).error;
+  platform::sys::SetFaultHook([ioError, writes = 0](platform::sys::Call call) mutable {
+    if (call == platform::sys::Call::Write && ++writes == 3) {
+      return platform::sys::Outcome::Fail(ioError);
+    }
+    return platform::sys::Outcome::Happen();
+  });
+  const std::string box = Run("src.html", "2", "out", options);
+  platform::sys::SetFaultHook(nullptr);
+  EXPECT_NE(box, "");
+  EXPECT_EQ(ReadBytes("out1.html"), "a\r\nX\nY\n\r\n") << "stopped after the block";
+  EXPECT_EQ(named, std::vector<std::string>{"tpl.kvz"});
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST_F(RunTest, PageNamesComeFromTheBaseName) {

@@ -81,6 +81,30 @@ for mode in "" --whole-pages; do
   check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
 done
 
+# Files whose lines end in LF alone: read as one line each, and named in a warning after
+# the run; with --lf-lines a lone LF ends a line of setup.ini, the source and the
+# templates file, and the pages are those of the CR LF files.
+mkdir "$dir/conf-lf"
+printf '%s/work/tpl-lf.kvz\n#\n' "$dir" > "$dir/conf-lf/setup.ini"
+printf 'A\n#\nB\n#\n' > tpl-lf.kvz
+printf 'one\ntwo\n' > src-lf.html
+lf_warning() {
+  echo "tamblet-run: $1: warning: its lines end in LF alone, so it is read as one line;" \
+    "--lf-lines ends lines at LF"
+}
+for mode in "" --whole-pages; do
+  m=(${mode:+"$mode"})
+  case_ "LF source $mode" 0 "$(lf_warning src-lf.html)" "${m[@]}" "${conf[@]}" src-lf.html 1 out
+  check "LF source: one line $mode" "$(printf 'A\r\none\ntwo\n\r\n' | od -c)" "$(od -c < out1.html)"
+  case_ "--lf-lines $mode" 0 "" "${m[@]}" --lf-lines --settings-dir "$dir/conf-lf" src-lf.html 2 out
+  pages "--lf-lines $mode"
+done
+case_ "--lf-lines over CR LF files" 0 "" --lf-lines "${conf[@]}" src.html 2 out
+pages "--lf-lines over CR LF files"
+mkdir "$dir/same" && printf 'src-lf.html\r\n#' > "$dir/same/setup.ini"
+case_ "LF source and templates, one file" 0 "$(lf_warning src-lf.html)" \
+  --settings-dir "$dir/same" src-lf.html 1 out
+
 # Command lines that name no run: status 2 and the GNU tools' words; nothing written.
 case_ "unknown option" 2 "tamblet-run: unrecognized option '--force'"$'\n'"$usage" \
   --force src.html 2 out
@@ -125,6 +149,11 @@ if [ -n "$pty" ]; then
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
     check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
   done
+  # A warning comes after the progress line is wiped, on a line of its own.
+  shown=$("$pty" "${run[@]}" "${conf[@]}" src-lf.html 1 out </dev/null; echo "status $?")
+  if [[ $shown != "page 1 of 2"?($'\r'"page 2 of 2")"${wipe}$(lf_warning src-lf.html)"$'\n'"status 0" ]]; then
+    check "terminal, warning after the run" "page 1 of 2[CR page 2 of 2]${wipe}$(lf_warning src-lf.html)" "$shown"
+  fi
   # Blocks that cannot be counted (the templates are the absent standard stream): the line
   # shows the page alone, and the run stops where it always does.
   printf '\r\n#' > "$dir/conf-empty.ini"
@@ -138,9 +167,10 @@ fi
 # --help and --version, on standard output, status 0, even with operands.
 help=$("${run[@]}" --help src.html 2>&1); rc=$?
 check "--help: status" 0 "$rc"
-check "--help: usage line" \
-  "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE" \
-  "$(head -n 1 <<<"$help")"
+check "--help: usage" \
+  "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]
+                   SOURCE LINE BASE" \
+  "$(head -n 2 <<<"$help")"
 version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
+#include "tests/fuzz/line_model.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using platform::LineEnds;
 using platform::TextFile;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -26,8 +29,10 @@ using namespace std::string_literals;
 const std::size_t kBufferSizes[] = {1, 2, 3, 5, TextFile::kDefaultBufferSize};
 
 // Reads the whole file the way the program does: NextLine until AtFileEnd.
-std::vector<std::string> ReadLines(const std::string& path, std::size_t bufferSize) {
+std::vector<std::string> ReadLines(const std::string& path, std::size_t bufferSize,
+                                   LineEnds lineEnds = LineEnds::Cr) {
   TextFile file(bufferSize);
+  file.SetLineEnds(lineEnds);
   file.Bind(path);
   file.OpenForRead();
   std::vector<std::string> lines;
@@ -78,6 +83,138 @@ TEST(TextFileRead, SplitsLinesAtCrAndCrLfOnly) {
       EXPECT_EQ(ReadLines(dir.File("in"), size), c.lines)
           << c.name << ", buffer " << size << ", bytes " << Visible(c.bytes);
     }
+  }
+}
+
+TEST(TextFileRead, WithLfLinesALoneLfEndsALineToo) {
+  const LinesCase cases[] = {
+      {"LF ends a line", "a\nb\nc", {"a", "b", "c"}},
+      {"a final LF adds no empty line", "a\nb\n", {"a", "b"}},
+      {"a file of one LF", "\n", {""}},
+      {"CR LF is still one break", "a\r\nb\r\n", {"a", "b"}},
+      {"CR alone still ends a line", "a\rb", {"a", "b"}},
+      {"mixed breaks", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"LF LF: an empty line between", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
+      {"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
+      {"0x1A still ends the file", "a\nb\x1A\nhidden\n", {"a", "b"}},
+      {"0x1A right after a LF",
+       "a\n\x1A"
+       "b\n",
+       {"a"}},
+      {"zero bytes pass through", "a\0b\n\0"s, {"a\0b"s, "\0"s}},
+  };
+  TempDir dir;
+  for (const LinesCase& c : cases) {
+    WriteBytes(dir.File("in"), c.bytes);
+    for (std::size_t size : kBufferSizes) {
+      EXPECT_EQ(ReadLines(dir.File("in"), size, LineEnds::CrOrLf), c.lines)
+          << c.name << ", buffer " << size << ", bytes " << Visible(c.bytes);
+    }
+  }
+}
+
+// Whether what was read holds a LF and no CR, after reading to the end either way, and
+// after the handle is closed; bytes past a 0x1A do not count, and a new open starts over.
+TEST(TextFileRead, TellsWhetherWhatWasReadHeldLfAndNoCr) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool lfWithoutCr;
+  } cases[] = {
+      {"empty file", "", false},
+      {"no break at all", "abc", false},
+      {"LF line ends", "a\nb\n", true},
+      {"CR LF line ends", "a\r\nb\r\n", false},
+      {"CR line ends", "a\rb", false},
+      {"a CR after many LF", "a\nb\nc\nd\r", false},
+      {"a CR past the 0x1A is never read", "a\nb\x1A\r\n", true},
+      {"a LF past the 0x1A is never read", "ab\x1A\n", false},
+  };
+  TempDir dir;
+  WriteBytes(dir.File("crlf"), "x\r\n");
+  for (const auto& c : cases) {
+    WriteBytes(dir.File("in"), c.bytes);
+    for (LineEnds lineEnds : {LineEnds::Cr, LineEnds::CrOrLf}) {
+      for (std::size_t size : kBufferSizes) {
+        TextFile file(size);
+        file.SetLineEnds(lineEnds);
+        file.Bind(dir.File("crlf"));
+        file.OpenForRead();
+        (void)file.AtFileEnd();
+        file.Bind(dir.File("in"));
+        file.OpenForRead();
+        std::string line;
+        while (!file.AtFileEnd()) file.NextLine(line);
+        file.CloseText();
+        EXPECT_EQ(file.LfWithoutCr(), c.lfWithoutCr)
+            << c.name << ", buffer " << size << (lineEnds == LineEnds::Cr ? "" : ", LF lines");
+      }
+    }
+  }
+}
+
+// Every read operation, in random order, on random files of the bytes that matter,
+// against the model of the line rules, either way lines may end.
+TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
+  TempDir dir;
+  std::mt19937 random(20261224);
+  const std::string alphabet = "ab\r\n\r\n\x1A"s + '\0';
+  const char* const names[] = {"TakeLine", "SkipToNextLine", "NextLine",
+                               "TakeByte", "AtFileEnd",      "OpenForRead again"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 24, ' ');
+    for (char& b : bytes) b = alphabet[random() % alphabet.size()];
+    const bool lfLines = random() % 2 == 1;
+    const std::size_t size = kBufferSizes[random() % std::size(kBufferSizes)];
+    WriteBytes(dir.File("in"), bytes);
+
+    TextFile file(size);
+    file.SetLineEnds(lfLines ? LineEnds::CrOrLf : LineEnds::Cr);
+    file.Bind(dir.File("in"));
+    file.OpenForRead();
+    model::LineModel expected(bytes, lfLines);
+    std::string done;  // the operations so far, for the failure message
+    std::string line;
+    for (int step = 0; step < 30; ++step) {
+      const int operation = int(random() % std::size(names));
+      done += std::string(names[operation]) + "; ";
+      std::string real, model;
+      switch (operation) {
+        case 0:
+          file.TakeLine(line);
+          real = line;
+          model = expected.TakeLine();
+          break;
+        case 1:
+          file.SkipToNextLine();
+          expected.SkipToNextLine();
+          break;
+        case 2:
+          file.NextLine(line);
+          real = line;
+          model = expected.NextLine();
+          break;
+        case 3:
+          real = std::string(1, file.TakeByte());
+          model = std::string(1, expected.TakeByte());
+          break;
+        case 4:
+          real = file.AtFileEnd() ? "end" : "more";
+          model = expected.AtFileEnd() ? "end" : "more";
+          break;
+        case 5:
+          file.OpenForRead();
+          expected.Restart();
+          break;
+      }
+      ASSERT_EQ(Visible(real), Visible(model))
+          << "bytes " << Visible(bytes) << ", buffer " << size << (lfLines ? ", LF lines" : "")
+          << ", after " << done;
+    }
+    while (!file.AtFileEnd()) file.NextLine(line);
+    ASSERT_EQ(file.LfWithoutCr(), expected.LfWithoutCr()) << "bytes " << Visible(bytes);
+    file.CloseText();
   }
 }
 

@@ -5,12 +5,12 @@
 
 namespace model {
 
-LineModel::LineModel(std::string_view fileBytes)
-    : text_(fileBytes.substr(0, fileBytes.find('\x1A'))) {}
+LineModel::LineModel(std::string_view fileBytes, bool lfEndsLines)
+    : text_(fileBytes.substr(0, fileBytes.find('\x1A'))), lfEndsLines_(lfEndsLines) {}
 
 std::size_t LineModel::LineEnd() const {
-  std::size_t cr = text_.find('\r', pos_);
-  return cr == std::string::npos ? text_.size() : cr;
+  std::size_t end = text_.find_first_of(lfEndsLines_ ? "\r\n" : "\r", pos_);
+  return end == std::string::npos ? text_.size() : end;
 }
 
 std::string LineModel::TakeLine() {
@@ -23,7 +23,7 @@ std::string LineModel::TakeLine() {
 void LineModel::SkipToNextLine() {
   pos_ = LineEnd();
   if (pos_ == text_.size()) return;
-  ++pos_;
+  if (text_[pos_++] == '\n') return;  // a lone LF: one break
   if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
 }
 
@@ -35,6 +35,10 @@ std::string LineModel::NextLine() {
 
 char LineModel::TakeByte() { return AtFileEnd() ? '\x1A' : text_[pos_++]; }
 
+bool LineModel::LfWithoutCr() const {
+  return text_.find('\n') != std::string::npos && text_.find('\r') == std::string::npos;
+}
+
 WindowSettings ReadWindowSettings(std::string_view fileBytes) {
   LineModel file(fileBytes);
   WindowSettings settings;
@@ -43,8 +47,8 @@ WindowSettings ReadWindowSettings(std::string_view fileBytes) {
   return settings;
 }
 
-RunSettings ReadRunSettings(std::string_view fileBytes) {
-  LineModel file(fileBytes);
+RunSettings ReadRunSettings(std::string_view fileBytes, bool lfEndsLines) {
+  LineModel file(fileBytes, lfEndsLines);
   RunSettings settings;
   settings.templatesName = file.NextLine();
   std::string rest;  // line 2 onwards, as TakeByte yields it, ending in 0x1A

@@ -12,10 +12,10 @@
 namespace model {
 
 // A file read with the line rules: it ends at its first 0x1A byte; a line ends at CR or
-// CR LF; a lone LF is an ordinary byte.
+// CR LF; a lone LF is an ordinary byte, or, when lfEndsLines, a break of its own.
 class LineModel {
  public:
-  explicit LineModel(std::string_view fileBytes);
+  explicit LineModel(std::string_view fileBytes, bool lfEndsLines = false);
 
   void Restart() { pos_ = 0; }
   bool AtFileEnd() const { return pos_ == text_.size(); }
@@ -24,11 +24,14 @@ class LineModel {
   void SkipToNextLine();
   std::string NextLine();
   char TakeByte();
+  // The bytes before the first 0x1A hold a LF and no CR.
+  bool LfWithoutCr() const;
 
  private:
-  std::size_t LineEnd() const;  // index of the next CR, or the end
+  std::size_t LineEnd() const;  // index of the next break, or the end
 
   std::string text_;  // the bytes before the first 0x1A
+  bool lfEndsLines_;
   std::size_t pos_ = 0;
 };
 
@@ -39,7 +42,8 @@ struct WindowSettings {
 };
 WindowSettings ReadWindowSettings(std::string_view fileBytes);
 
-// The settings file as the run reads it: line 1, and the end character: the first byte
+// The settings file as the run reads it (with the line rules of lfEndsLines): line 1,
+// and the end character: the first byte
 // of line 2 (CR when line 2 is empty and a break follows, 0x1A when the file ends), with
 // its continuation bytes when they form a well-formed UTF-8 sequence (no overlong form,
 // no surrogate, nothing past U+10FFFF); otherwise the first byte alone.
@@ -47,7 +51,7 @@ struct RunSettings {
   std::string templatesName;
   std::string endChar;
 };
-RunSettings ReadRunSettings(std::string_view fileBytes);
+RunSettings ReadRunSettings(std::string_view fileBytes, bool lfEndsLines = false);
 
 // The bytes the settings writer puts in the file.
 std::string SettingsFileBytes(std::string_view templatesName, std::string_view endText);

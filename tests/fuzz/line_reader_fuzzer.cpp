@@ -3,7 +3,8 @@
 // model in line_model.h. Any mismatch, unexpected error or file left open aborts with a
 // description of the case.
 //
-// Input: byte 0 picks what is fuzzed (its value modulo 4), then
+// Input: byte 0 picks what is fuzzed (its value modulo 4), and for the reader and the
+// run's settings reader whether a lone LF ends a line too (its bit 2), then
 //   0 reader:   [buffer size] [n] [n operation bytes] [file bytes...]
 //   1 settings: [buffer size] [settings file bytes...]
 //   2 integer:  [text...]
@@ -52,14 +53,15 @@ struct Where {
   std::size_t bufferSize = 0;
   std::size_t step = 0;  // operation number in the reader's sequence
   const char* operation = "";
+  bool lfLines = false;
 } where;
 
 [[noreturn]] void Mismatch(const char* what, std::string_view real, std::string_view model) {
   std::fprintf(stderr,
-               "MISMATCH: %s\n  input: \"%s\"\n  buffer size %zu, operation %zu (%s)\n"
+               "MISMATCH: %s\n  input: \"%s\"\n  buffer size %zu, operation %zu (%s)%s\n"
                "  real:  \"%s\"\n  model: \"%s\"\n",
                what, Visible(where.input).c_str(), where.bufferSize, where.step, where.operation,
-               Visible(real).c_str(), Visible(model).c_str());
+               where.lfLines ? ", LF lines" : "", Visible(real).c_str(), Visible(model).c_str());
   std::abort();
 }
 
@@ -169,7 +171,8 @@ void FuzzReader(Input& in) {
   PutFile(TheScratch().File(), where.input);
 
   platform::TextFile file(where.bufferSize);
-  model::LineModel expected(where.input);
+  file.SetLineEnds(where.lfLines ? platform::LineEnds::CrOrLf : platform::LineEnds::Cr);
+  model::LineModel expected(where.input, where.lfLines);
   file.Bind(TheScratch().File());
   file.OpenForRead();
   std::string line;
@@ -221,6 +224,8 @@ void FuzzReader(Input& in) {
   }
   where.operation = "final NextLine to the end";
   ReadToEnd(file, expected);
+  // What was read since the last open is now the whole file up to its 0x1A.
+  Expect("LF and no CR", Bool(file.LfWithoutCr()), Bool(expected.LfWithoutCr()));
   // At the end every read yields the empty line and 0x1A, any number of times.
   for (int k = 0; k < 2; ++k) {
     file.NextLine(line);
@@ -244,9 +249,10 @@ void FuzzSettings(Input& in) {
   Expect("window reader's end text", real.endText, window.endText);
 
   platform::TextFile settingsFile(where.bufferSize);
+  settingsFile.SetLineEnds(where.lfLines ? platform::LineEnds::CrOrLf : platform::LineEnds::Cr);
   std::string templatesName, endChar;
   settings::ReadRunSettings(settingsFile, dir, templatesName, endChar);
-  model::RunSettings run = model::ReadRunSettings(where.input);
+  model::RunSettings run = model::ReadRunSettings(where.input, where.lfLines);
   Expect("run reader's templates name", templatesName, run.templatesName);
   Expect("run reader's end character", endChar, run.endChar);
   Expect("run reader's handle", Bool(settingsFile.IsOpen()), Bool(false));
@@ -312,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // Random mutation seldom lands on the one byte value where a UTF-8 lead range starts or
 // ends, so the run's reader first meets every byte as the first of line 2, each followed
-// by a few kinds of bytes, with a one-byte buffer and a large one.
+// by a few kinds of bytes, with a one-byte buffer and a large one, either way lines end.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string_view tails[] = {"",
                                     "\x80",
@@ -326,10 +332,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                     "\x80\r\n\x80"};
   for (int lead = 0; lead < 256; ++lead) {
     for (std::string_view tail : tails) {
-      for (char bufferSize : {'\x00', '\xF6'}) {
-        std::string input = {'\x01', bufferSize};
-        input.append("templates.kvz\r\n").append(1, char(lead)).append(tail);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+      for (char settingsMode : {'\x01', '\x05'}) {
+        for (char bufferSize : {'\x00', '\xF6'}) {
+          std::string input = {settingsMode, bufferSize};
+          input.append("templates.kvz\r\n").append(1, char(lead)).append(tail);
+          LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        }
       }
     }
   }
@@ -339,7 +347,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   where = Where{};
-  std::uint8_t mode = in.Byte() % 4;
+  const std::uint8_t first = in.Byte();
+  const std::uint8_t mode = first % 4;
+  where.lfLines = (first & 4) != 0;
   try {
     switch (mode) {
       case 0:
