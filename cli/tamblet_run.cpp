@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
   } catch (const std::exception& error) {
     progress.End();
-    std::fprintf(stderr, "%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, platform::ErrorBoxText(error).c_str());
     return kRunFailed;
   }
   progress.Erase();

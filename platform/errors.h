@@ -57,13 +57,14 @@ inline constexpr int kInvalidNumericInput = 106;
 // without a name of their own.
 std::string MessageForCode(int code);
 
-// The message of any error that stops a user action: what() of the program's own errors,
-// "Out of memory" where an allocation failed, and what() of any other.
-std::string MessageOf(const std::exception& error);
-
 // The text the error box shows for a message: the message with "." appended when it is
 // not empty and its last byte sorts after "." ("File not found" -> "File not found.",
 // while a message ending in "!" or ")" stays as it is).
 std::string BoxText(std::string_view message);
+
+// The error box's text for any error that stops a user action: BoxText of what() for the
+// program's own errors and any other, "Out of memory." where an allocation failed. Every
+// front end (the windows, the command-line run, the benchmark driver) shows this.
+std::string ErrorBoxText(const std::exception& error);
 
 }  // namespace platform
