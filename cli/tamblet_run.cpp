@@ -9,12 +9,14 @@
 // standard error shows "page k of N" (not with --quiet).
 //
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
-// with the error box's text on standard error after "tamblet-run: "; 2 for a command
-// line that names no run (an unknown option, a missing argument, a wrong number of
-// operands).
+// with the error box's text on standard error after "tamblet-run: ", or when --help or
+// --version cannot be written; 2 for a command line that names no run (an unknown
+// option, a missing argument, a wrong number of operands).
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -59,6 +61,20 @@ void PrintVersion() {
       "Copyright (C) 2026 Rorode.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
       kProgram, TAMBLET_VERSION);
+}
+
+// The status of a command that wrote to standard output: what is still buffered is
+// written, and a failure to write any of it (a full disk, a closed stream) is reported as
+// the GNU tools report it, with status 1.
+int OutputWritten() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  if (errno != 0) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+  } else {
+    std::fprintf(stderr, "%s: write error\n", kProgram);
+  }
+  return kRunFailed;
 }
 
 // Reports a wrong command line in the GNU tools' words and gives the usage status.
@@ -112,10 +128,10 @@ int main(int argc, char** argv) {
         break;
       case kHelp:
         PrintHelp();
-        return 0;
+        return OutputWritten();
       case kVersion:
         PrintVersion();
-        return 0;
+        return OutputWritten();
       default:
         // Some getopt_long (MinGW's) answer ':' for an argument given to an option that
         // takes none, others '?': the word itself tells.

@@ -145,4 +145,18 @@ version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
 
+# --help and --version that cannot be written (a full disk, a closed standard output)
+# are reported as the GNU tools report it, with status 1. Linux devices and descriptors.
+if [ "$emulated" = no ]; then
+  for what in --help --version; do
+    err=$("${run[@]}" "$what" 2>&1 >/dev/full); rc=$?
+    check "$what to a full disk: status" 1 "$rc"
+    check "$what to a full disk: message" "tamblet-run: write error: No space left on device" "$err"
+    err=$("${run[@]}" "$what" 2>&1 >&-); rc=$?
+    check "$what to a closed standard output: status" 1 "$rc"
+    check "$what to a closed standard output: message" \
+      "tamblet-run: write error: Bad file descriptor" "$err"
+  done
+fi
+
 finish tamblet-run
