@@ -10,7 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
   xauth xvfb openbox xdotool x11-utils x11-xkb-utils
-  time
+  time strace
   librsvg2-bin icoutils
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales

@@ -159,4 +159,22 @@ if [ "$emulated" = no ]; then
   done
 fi
 
+# Started with its standard streams closed, the run keeps its files off descriptors 0, 1
+# and 2, where anything written to a standard stream would land in them: from its first
+# open of a file of the run on, no read or write is made on those descriptors, and the
+# pages are whole. Seen with strace, where it can trace.
+if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+  rm -f out*.html
+  # The leak checker of a sanitizer build cannot stop a traced process to look.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    strace -f -o "$dir/trace" -e trace=openat,read,write -- \
+    bash -c 'exec "$@" 0<&- 1>&- 2>&-' - "${run[@]}" "${conf[@]}" src.html 2 out; rc=$?
+  check "standard streams closed: status" 0 "$rc"
+  pages "standard streams closed"
+  low=$(sed -n '/setup\.ini/,$p' "$dir/trace" | grep -E '^[0-9]+ +(read|write)\([0-2],')
+  check "standard streams closed: reads and writes on descriptors 0 to 2" "" "$low"
+else
+  echo "no strace that can trace: the run with its standard streams closed is left out"
+fi
+
 finish tamblet-run
