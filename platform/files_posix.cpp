@@ -283,6 +283,13 @@ void FileReplacement::Open(const std::string& name) {
   if (exists) {
     if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied);
     if (Find(info.st_dev, info.st_ino) != nullptr) throw InOutError(codes::kSharingViolation);
+    // A rename needs only the folder's permission: without this look, a file the user may
+    // not write (read-only bits, an immutable file, a read-only mount under a writable
+    // folder) would be replaced all the same. Opening it for writing, without truncating,
+    // asks the system exactly what a write would need (owner, mode, ACLs, capabilities
+    // such as root's, the mount) and changes nothing.
+    int fd = sys::Open(target_.c_str(), O_WRONLY | kOpenFlags, 0);
+    if (fd < 0 || (sys::Close(fd) != 0 && errno != EINTR)) RaiseFromErrno();
   }
   mode_t mode = exists ? (info.st_mode & 07777) : 0666;
   for (int tries = 0;; ++tries) {
