@@ -9,9 +9,10 @@
 // standard error shows "page k of N" (not with --quiet).
 //
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
-// with the error box's text on standard error after "tamblet-run: ", or when --help or
-// --version cannot be written; 2 for a command line that names no run (an unknown
-// option, a missing argument, a wrong number of operands).
+// with the error box's text on standard error after "tamblet-run: " and, where the
+// failure concerns one file, that file's name ("tamblet-run: links.kvz: File not
+// found."), or when --help or --version cannot be written; 2 for a command line that
+// names no run (an unknown option, a missing argument, a wrong number of operands).
 #include <getopt.h>
 
 #include <cerrno>
@@ -75,6 +76,16 @@ int OutputWritten() {
     std::fprintf(stderr, "%s: write error\n", kProgram);
   }
   return kRunFailed;
+}
+
+// Prints why the run stopped: the error box's text, after the name of the file the
+// failure concerns when there is one. Nothing is joined first: after a failed allocation
+// there may be no room for it.
+void PrintStop(const std::exception& error) {
+  const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
+  const bool named = failure != nullptr && !failure->FileName().empty();
+  std::fprintf(stderr, "%s: %s%s%s\n", kProgram, named ? failure->FileName().c_str() : "",
+               named ? ": " : "", platform::ErrorBoxText(error).c_str());
 }
 
 // Reports a wrong command line in the GNU tools' words and gives the usage status.
@@ -172,7 +183,7 @@ int main(int argc, char** argv) {
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
   } catch (const std::exception& error) {
     progress.End();
-    std::fprintf(stderr, "%s: %s\n", kProgram, platform::ErrorBoxText(error).c_str());
+    PrintStop(error);
     return kRunFailed;
   }
   progress.Erase();

@@ -1,10 +1,12 @@
 #include "platform/errors.h"
 
 #include <new>
+#include <utility>
 
 namespace platform {
 
-InOutError::InOutError(int code) : Error(MessageForCode(code)), code_(code) {}
+InOutError::InOutError(int code, std::string fileName)
+    : Error(MessageForCode(code)), code_(code), fileName_(std::move(fileName)) {}
 
 std::string MessageForCode(int code) {
   switch (code) {

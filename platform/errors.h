@@ -19,14 +19,19 @@ class Error : public std::runtime_error {
 
 // A failed file operation. Code is the system's failure code (2 file not found,
 // 3 invalid filename, 32 sharing violation, 103 file not open, ...); the message
-// comes from the code through MessageForCode.
+// comes from the code through MessageForCode, and is the same whatever file failed.
 class InOutError : public Error {
  public:
-  explicit InOutError(int code);
+  explicit InOutError(int code, std::string fileName = {});
   int Code() const noexcept { return code_; }
+  // The name of the file the operation failed on, as the program passed it to the file
+  // layer; empty where the failure concerns no named file (the absent standard stream).
+  // The error box leaves it out; a command-line front end puts it before the message.
+  const std::string& FileName() const noexcept { return fileName_; }
 
  private:
   int code_;
+  std::string fileName_;
 };
 
 // A text that is not a valid number.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +102,84 @@ TEST(FileOpen, FstatStandsInWhereStatxIsRefused) {
     platform::sys::SetFaultHook(nullptr);
   }
   platform::sys::ResetFstatFallback();
+}
+
+// A failure names the file it concerns, as the program passed the name: an open, a
+// read, a write and a close of a file, and every step of a save (named by the settings
+// file, not by its temporary file). The absent standard stream has no name.
+TEST(FileErrors, NameTheFileTheyConcern) {
+  using platform::sys::Call;
+  TempDir dir;
+  WriteBytes(dir.File("source.html"), "text");
+  WriteBytes(dir.File("setup.ini"), "old.kvz\r\n#");
+  const std::string page = dir.File("page.html");
+  const struct {
+    const char* name;
+    Call call;  // the first call of this kind fails with EIO
+    std::function<void()> action;
+    std::string fileName;
+  } cases[] = {
+      {"open of a missing file", Call::Open,
+       [&] { platform::OsFile().Open(dir.File("none/x.html"), Access::Read); },
+       dir.File("none/x.html")},
+      {"read", Call::Read,
+       [&] {
+         platform::OsFile file;
+         file.Open(dir.File("source.html"), Access::Read);
+         char buffer[8];
+         file.Read(buffer, sizeof buffer);
+       },
+       dir.File("source.html")},
+      {"write", Call::Write,
+       [&] {
+         platform::OsFile file;
+         file.Open(page, Access::CreateFresh);
+         file.Write("x", 1);
+       },
+       page},
+      {"close", Call::Close,
+       [&] {
+         platform::OsFile file;
+         file.Open(page, Access::Append);
+         file.Close();
+       },
+       page},
+      {"save", Call::Rename,
+       [&] {
+         platform::FileReplacement file;
+         file.Open(dir.File("setup.ini"));
+         file.Commit();
+       },
+       dir.File("setup.ini")},
+      {"read of the absent standard stream", Call::Read,
+       [&] {
+         platform::OsFile file;
+         file.Open("", Access::Read);
+         char buffer[8];
+         file.Read(buffer, sizeof buffer);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    platform::sys::SetFaultHook([&](Call made) {
+      if (made != c.call || failed) return platform::sys::Outcome::Happen();
+      failed = true;
+      return platform::sys::Outcome::Fail(EIO);
+    });
+    std::string fileName = "(no error)";
+    try {
+      c.action();
+    } catch (const platform::InOutError& error) {
+      fileName = error.FileName();
+      // The message is the system's text alone, whatever the file.
+      EXPECT_EQ(error.what(), platform::MessageForCode(error.Code()));
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(fileName, c.fileName);
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 // What descriptors 0, 1 and 2 stand for: "(closed)", or the file they are open on.

@@ -70,10 +70,11 @@ TEST(FailureMessages, BoxAddsAPeriodOnlyAfterBytesThatSortAfterIt) {
   }
 }
 
-// A failed allocation reads as the program words it, not as a type name.
+// A failed allocation reads as the program words it, not as a type name; the name of
+// the file a failure concerns stays out of the box's text.
 TEST(FailureMessages, AnyErrorHasTheTextTheBoxShows) {
   EXPECT_EQ(platform::ErrorBoxText(std::bad_alloc()), "Out of memory.");
-  EXPECT_EQ(platform::ErrorBoxText(platform::InOutError(2)), "File not found.");
+  EXPECT_EQ(platform::ErrorBoxText(platform::InOutError(2, "links.kvz")), "File not found.");
   EXPECT_EQ(platform::ErrorBoxText(std::runtime_error("Stop!")), "Stop!");
 }
 

@@ -15,8 +15,9 @@ run=("$@")
 source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 # The settings in conf/ name the templates file of the working folder; two blocks.
-mkdir "$dir/conf" "$dir/work"
+mkdir "$dir/conf" "$dir/work" "$dir/links"
 printf '%s/work/tpl.kvz\r\n#' "$dir" > "$dir/conf/setup.ini"
+printf 'links.kvz\r\n#' > "$dir/links/setup.ini"
 cd "$dir/work"
 printf 'A\r\n#\r\nB\r\n#\r\n' > tpl.kvz
 printf 'one\r\ntwo' > src.html
@@ -24,6 +25,12 @@ cp src.html p1.html
 page1=$(printf 'one\r\nA\r\ntwo\r\n' | od -c)
 page2=$(printf 'one\r\nB\r\ntwo\r\n' | od -c)
 usage="Try 'tamblet-run --help' for more information."
+
+# stop FILE MESSAGE: what a run that stops prints, naming the file the failure concerns.
+# The Windows program's file layer does not name it.
+stop() {
+  if [ "$emulated" = yes ]; then echo "tamblet-run: $2"; else echo "tamblet-run: $1: $2"; fi
+}
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
@@ -64,19 +71,23 @@ for mode in "" --whole-pages; do
   rm setup.ini
 
   # Runs that stop: the error box's text after the program's name, status 1.
-  case_ "missing settings $mode" 1 "tamblet-run: File not found." "${m[@]}" src.html 2 out
-  case_ "missing settings folder $mode" 1 "tamblet-run: Invalid filename." \
+  case_ "missing settings $mode" 1 "$(stop ./setup.ini "File not found.")" "${m[@]}" src.html 2 out
+  case_ "missing settings folder $mode" 1 "$(stop "$dir/none/setup.ini" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
-  case_ "missing source $mode" 1 "tamblet-run: File not found." "${m[@]}" "${conf[@]}" none.html 2 out
+  case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
+    "${m[@]}" --settings-dir "$dir/links" src.html 2 out
+  case_ "missing source $mode" 1 "$(stop none.html "File not found.")" \
+    "${m[@]}" "${conf[@]}" none.html 2 out
   case_ "not a number $mode" 1 "tamblet-run: '2x' is not a valid integer value." \
     "${m[@]}" "${conf[@]}" src.html 2x out
   case_ "line out of range $mode" 1 "tamblet-run: Line number 7 is out of range (1 to 2)" \
     "${m[@]}" "${conf[@]}" src.html 7 out
   case_ "negative line after -- $mode" 1 "tamblet-run: Line number -1 is out of range (1 to 2)" \
     "${m[@]}" "${conf[@]}" -- src.html -1 out
-  case_ "folder of the pages missing $mode" 1 "tamblet-run: Invalid filename." \
+  case_ "folder of the pages missing $mode" 1 "$(stop none/out1.html "Invalid filename.")" \
     "${m[@]}" "${conf[@]}" src.html 2 none/out
-  case_ "page over the open source $mode" 1 "tamblet-run: I/O error 32." "${m[@]}" "${conf[@]}" p1.html 2 p
+  case_ "page over the open source $mode" 1 "$(stop p1.html "I/O error 32.")" \
+    "${m[@]}" "${conf[@]}" p1.html 2 p
   case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
   check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
 done
@@ -115,15 +126,15 @@ if [ -n "$pty" ]; then
     pages "terminal, run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
     check "terminal, run stopped at page 2 $mode" \
-      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"tamblet-run: I/O error 32."$'\n'"status 1" "$shown"
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "I/O error 32.")"$'\n'"status 1" "$shown"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
     check "terminal, --quiet run $mode" "status 0" "$shown"
     pages "terminal, --quiet run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-    check "terminal, --quiet run stopped $mode" $'tamblet-run: I/O error 32.\nstatus 1' "$shown"
+    check "terminal, --quiet run stopped $mode" "$(stop p2.html "I/O error 32.")"$'\nstatus 1' "$shown"
     # Standard output a terminal, standard error a pipe: nothing but the message.
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-    check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
+    check "pipe, run stopped $mode" "$(stop p2.html "I/O error 32.")" "$shown"
   done
   # Blocks that cannot be counted (the templates are the absent standard stream): the line
   # shows the page alone, and the run stops where it always does.
