@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     engine::StartDir = argv[1];
     engine::Replicate(argv[2], argv[3], argv[4]);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", platform::BoxText(platform::MessageOf(error)).c_str());
+    std::fprintf(stderr, "%s\n", platform::ErrorBoxText(error).c_str());
     return 1;
   }
   return 0;

@@ -14,12 +14,15 @@
 // --lf-lines ends a line at a lone LF too; the pages still end every line in CR LF.
 //
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
-// with the error box's text on standard error after "tamblet-run: "; 2 for a command
-// line that names no run (an unknown option, a missing argument, a wrong number of
-// operands).
+// with the error box's text on standard error after "tamblet-run: " and, where the
+// failure concerns one file, that file's name ("tamblet-run: links.kvz: File not
+// found."), or when --help or --version cannot be written; 2 for a command line that
+// names no run (an unknown option, a missing argument, a wrong number of operands).
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -72,6 +75,30 @@ void PrintVersion() {
       "Copyright (C) 2026 Rorode.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
       kProgram, TAMBLET_VERSION);
+}
+
+// The status of a command that wrote to standard output: what is still buffered is
+// written, and a failure to write any of it (a full disk, a closed stream) is reported as
+// the GNU tools report it, with status 1.
+int OutputWritten() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  if (errno != 0) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+  } else {
+    std::fprintf(stderr, "%s: write error\n", kProgram);
+  }
+  return kRunFailed;
+}
+
+// Prints why the run stopped: the error box's text, after the name of the file the
+// failure concerns when there is one. Nothing is joined first: after a failed allocation
+// there may be no room for it.
+void PrintStop(const std::exception& error) {
+  const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
+  const bool named = failure != nullptr && !failure->FileName().empty();
+  std::fprintf(stderr, "%s: %s%s%s\n", kProgram, named ? failure->FileName().c_str() : "",
+               named ? ": " : "", platform::ErrorBoxText(error).c_str());
 }
 
 // Reports a wrong command line in the GNU tools' words and gives the usage status.
@@ -139,10 +166,10 @@ int main(int argc, char** argv) {
         break;
       case kHelp:
         PrintHelp();
-        return 0;
+        return OutputWritten();
       case kVersion:
         PrintVersion();
-        return 0;
+        return OutputWritten();
       default:
         // Some getopt_long (MinGW's) answer ':' for an argument given to an option that
         // takes none, others '?': the word itself tells.
@@ -187,7 +214,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     progress.End();
     WarnOfLfLines(lfFiles);
-    std::fprintf(stderr, "%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
+    PrintStop(error);
     return kRunFailed;
   }
   progress.Erase();

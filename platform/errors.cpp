@@ -1,10 +1,12 @@
 #include "platform/errors.h"
 
 #include <new>
+#include <utility>
 
 namespace platform {
 
-InOutError::InOutError(int code) : Error(MessageForCode(code)), code_(code) {}
+InOutError::InOutError(int code, std::string fileName)
+    : Error(MessageForCode(code)), code_(code), fileName_(std::move(fileName)) {}
 
 std::string MessageForCode(int code) {
   switch (code) {
@@ -27,17 +29,17 @@ std::string MessageForCode(int code) {
   }
 }
 
-std::string MessageOf(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "Out of memory";
-  return error.what();
-}
-
 std::string BoxText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
     text += '.';
   }
   return text;
+}
+
+std::string ErrorBoxText(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return BoxText("Out of memory");
+  return BoxText(error.what());
 }
 
 }  // namespace platform

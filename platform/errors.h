@@ -19,14 +19,19 @@ class Error : public std::runtime_error {
 
 // A failed file operation. Code is the system's failure code (2 file not found,
 // 3 invalid filename, 32 sharing violation, 103 file not open, ...); the message
-// comes from the code through MessageForCode.
+// comes from the code through MessageForCode, and is the same whatever file failed.
 class InOutError : public Error {
  public:
-  explicit InOutError(int code);
+  explicit InOutError(int code, std::string fileName = {});
   int Code() const noexcept { return code_; }
+  // The name of the file the operation failed on, as the program passed it to the file
+  // layer; empty where the failure concerns no named file (the absent standard stream).
+  // The error box leaves it out; a command-line front end puts it before the message.
+  const std::string& FileName() const noexcept { return fileName_; }
 
  private:
   int code_;
+  std::string fileName_;
 };
 
 // A text that is not a valid number.
@@ -57,13 +62,14 @@ inline constexpr int kInvalidNumericInput = 106;
 // without a name of their own.
 std::string MessageForCode(int code);
 
-// The message of any error that stops a user action: what() of the program's own errors,
-// "Out of memory" where an allocation failed, and what() of any other.
-std::string MessageOf(const std::exception& error);
-
 // The text the error box shows for a message: the message with "." appended when it is
 // not empty and its last byte sorts after "." ("File not found" -> "File not found.",
 // while a message ending in "!" or ")" stays as it is).
 std::string BoxText(std::string_view message);
+
+// The error box's text for any error that stops a user action: BoxText of what() for the
+// program's own errors and any other, "Out of memory." where an allocation failed. Every
+// front end (the windows, the command-line run, the benchmark driver) shows this.
+std::string ErrorBoxText(const std::exception& error);
 
 }  // namespace platform

@@ -46,9 +46,12 @@ int CodeFromErrno(int error) {
   }
 }
 
-[[noreturn]] void RaiseFromErrno() { throw InOutError(CodeFromErrno(errno)); }
+// The failure of a call on the file name, as InOutError.
+[[noreturn]] void RaiseFromError(int error, const std::string& name) {
+  throw InOutError(CodeFromErrno(error), name);
+}
 
-[[noreturn]] void RaiseFromError(int error) { throw InOutError(CodeFromErrno(error)); }
+[[noreturn]] void RaiseFromErrno(const std::string& name) { RaiseFromError(errno, name); }
 
 // A write past the file-size limit would kill the process with SIGXFSZ in the middle of
 // a line; ignored, it fails with EFBIG, which is reported as a full disk. Done when the
@@ -83,11 +86,12 @@ Users* Find(std::uint64_t device, std::uint64_t inode) {
   return nullptr;
 }
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+// Writes all size bytes to fd, the file name's; a failure is raised on name.
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
     ssize_t put = sys::Write(fd, data, size);
-    if (put < 0) RaiseFromErrno();
-    if (put == 0) throw InOutError(codes::kDiskFull);
+    if (put < 0) RaiseFromErrno(name);
+    if (put == 0) throw InOutError(codes::kDiskFull, name);
     data += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -129,7 +133,7 @@ void OsFile::Open(const std::string& name, Access access) {
     open_ = true;
     return;
   }
-  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
+  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
 
   // Create-or-truncate opens without truncating: the file may turn out to be one the
   // sharing rule refuses, and its bytes must not change then.
@@ -138,8 +142,8 @@ void OsFile::Open(const std::string& name, Access access) {
                                          : O_WRONLY | O_CREAT;
   int fd = sys::Open(name.c_str(), flags | kOpenFlags, 0666);
   if (fd < 0) {
-    if (errno == ENOENT) throw InOutError(CodeForMissing(name));
-    RaiseFromErrno();
+    if (errno == ENOENT) throw InOutError(CodeForMissing(name), name);
+    RaiseFromErrno(name);
   }
   struct stat info {};
   int code = 0;
@@ -164,7 +168,7 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   if (code != 0) {
     sys::Close(fd);
-    throw InOutError(code);
+    throw InOutError(code, name);
   }
   Users* users = Find(info.st_dev, info.st_ino);
   if (users == nullptr) {
@@ -186,14 +190,14 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
   ssize_t got = sys::Read(fd_, buffer, size);
   if (got < 0) {
     if (errno == EPIPE) return 0;
-    RaiseFromErrno();
+    RaiseFromErrno(knownName_);  // the name of the open file, kept at every open
   }
   return static_cast<std::size_t>(got);
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
   if (fd_ < 0) throw InOutError(codes::kInvalidHandle);
-  WriteAll(fd_, data, size);
+  WriteAll(fd_, data, size, knownName_);
 }
 
 void OsFile::Release() noexcept {
@@ -215,7 +219,7 @@ void OsFile::Close() {
   if (!open_) return;
   int fd = fd_;
   Release();
-  if (fd >= 0 && sys::Close(fd) != 0 && errno != EINTR) RaiseFromErrno();
+  if (fd >= 0 && sys::Close(fd) != 0 && errno != EINTR) RaiseFromErrno(knownName_);
 }
 
 void OsFile::CloseQuietly() noexcept {
@@ -243,7 +247,7 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
   for (int links = 0;; ++links) {
     if (sys::Lstat(path.c_str(), &info) != 0) {
       // A missing folder on the way is found, and named, by the create that follows.
-      if (errno != ENOENT) RaiseFromErrno();
+      if (errno != ENOENT) RaiseFromErrno(path);
       exists = false;
       return path;
     }
@@ -251,7 +255,7 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
       exists = true;
       return path;
     }
-    if (links == kMostLinks) RaiseFromError(ELOOP);
+    if (links == kMostLinks) RaiseFromError(ELOOP, name);
     // Some file systems give no size for a link: the buffer grows until the target fits.
     std::string target;
     std::size_t room = static_cast<std::size_t>(std::max<off_t>(info.st_size, 255)) + 1;
@@ -259,7 +263,7 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
     for (;; room *= 2) {
       target.resize(room);
       got = sys::Readlink(path.c_str(), target.data(), target.size());
-      if (got < 0) RaiseFromErrno();
+      if (got < 0) RaiseFromErrno(path);
       if (static_cast<std::size_t>(got) < room) break;
     }
     target.resize(static_cast<std::size_t>(got));
@@ -275,14 +279,23 @@ FileReplacement::~FileReplacement() { Abandon(); }
 void FileReplacement::Open(const std::string& name) {
   Abandon();
   if (name.empty() || name.find('\0') != std::string::npos) {
-    throw InOutError(codes::kInvalidFilename);
+    throw InOutError(codes::kInvalidFilename, name);
   }
   struct stat info {};
   bool exists = false;
   target_ = FollowLinks(name, info, exists);
   if (exists) {
-    if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied);
-    if (Find(info.st_dev, info.st_ino) != nullptr) throw InOutError(codes::kSharingViolation);
+    if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, target_);
+    if (Find(info.st_dev, info.st_ino) != nullptr) {
+      throw InOutError(codes::kSharingViolation, target_);
+    }
+    // A rename needs only the folder's permission: without this look, a file the user may
+    // not write (read-only bits, an immutable file, a read-only mount under a writable
+    // folder) would be replaced all the same. Opening it for writing, without truncating,
+    // asks the system exactly what a write would need (owner, mode, ACLs, capabilities
+    // such as root's, the mount) and changes nothing.
+    int fd = sys::Open(target_.c_str(), O_WRONLY | kOpenFlags, 0);
+    if (fd < 0 || (sys::Close(fd) != 0 && errno != EINTR)) RaiseFromErrno(target_);
   }
   mode_t mode = exists ? (info.st_mode & 07777) : 0666;
   for (int tries = 0;; ++tries) {
@@ -302,15 +315,15 @@ void FileReplacement::Open(const std::string& name) {
       inPlace_.Open(target_, Access::CreateFresh);
       return;
     }
-    if (errno == ENOENT) throw InOutError(CodeForMissing(temporary));
-    RaiseFromErrno();
+    if (errno == ENOENT) throw InOutError(CodeForMissing(temporary), target_);
+    RaiseFromErrno(target_);
   }
   // Created files get the permission bits the process's mask leaves; the new file is to
   // have the old one's.
   if (exists && sys::Fchmod(fd_, mode) != 0) {
     int error = errno;
     Abandon();
-    RaiseFromError(error);
+    RaiseFromError(error, target_);
   }
 }
 
@@ -321,7 +334,7 @@ void FileReplacement::Write(const char* data, std::size_t size) {
   }
   if (fd_ < 0) throw InOutError(codes::kFileNotOpen);
   try {
-    WriteAll(fd_, data, size);
+    WriteAll(fd_, data, size, target_);
   } catch (...) {
     Abandon();
     throw;
@@ -337,7 +350,7 @@ void FileReplacement::Commit() {
   auto fail = [this] {
     int error = errno;
     Abandon();
-    RaiseFromError(error);
+    RaiseFromError(error, target_);
   };
   if (sys::Fsync(fd_) != 0) fail();
   int fd = fd_;
@@ -348,12 +361,12 @@ void FileReplacement::Commit() {
 
   // The rename lasts once the folder that records it is on the disk too.
   int folder = sys::Open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags, 0);
-  if (folder < 0) RaiseFromErrno();
+  if (folder < 0) RaiseFromErrno(target_);
   int synced = sys::Fsync(folder);
   int error = errno;
   sys::Close(folder);
   // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
-  if (synced != 0 && error != EINVAL) RaiseFromError(error);
+  if (synced != 0 && error != EINVAL) RaiseFromError(error, target_);
 }
 
 void FileReplacement::Abandon() noexcept {

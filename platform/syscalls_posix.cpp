@@ -36,11 +36,38 @@ Result Retrying(Call call, std::size_t asked, Make make) {
   }
 }
 
+// The lowest descriptors are the standard streams. A program started with one of them
+// closed would otherwise get a file there, and whatever is written to that stream (a
+// library's warning) would land in the user's file.
+constexpr int kFirstFileDescriptor = 3;
+
+// Moves fd, which took the place of a closed standard stream, above the streams, and
+// leaves /dev/null in that place, so that later opens land above it at once and the
+// stream's writes go nowhere. Returns the new descriptor, or -1 (errno set) with fd closed
+// and a file that the open created exclusively removed again.
+int AboveStandardStreams(int fd, const char* name, int flags) {
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFileDescriptor);
+  // Under a limit of three descriptors there is no room above the streams at all.
+  int error = moved < 0 && errno == EINVAL ? EMFILE : errno;
+  ::close(fd);
+  if (moved < 0) {
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) ::unlink(name);
+    errno = error;
+    return -1;
+  }
+  // The lowest free descriptor is fd again: the open took the lowest.
+  int held = ::open("/dev/null", O_RDWR);
+  (void)held;  // where it cannot be had, the next open moves its file again
+  return moved;
+}
+
 }  // namespace
 
 int Open(const char* name, int flags, mode_t mode) {
-  return Retrying<int>(Call::Open, 0,
-                       [&](std::size_t) { return ::open(name, flags | O_CLOEXEC, mode); });
+  int fd = Retrying<int>(Call::Open, 0,
+                         [&](std::size_t) { return ::open(name, flags | O_CLOEXEC, mode); });
+  if (fd >= 0 && fd < kFirstFileDescriptor) return AboveStandardStreams(fd, name, flags);
+  return fd;
 }
 
 int Fstat(int fd, struct stat* info) {

@@ -14,6 +14,8 @@
 
 namespace platform::sys {
 
+// Never gives a standard stream's descriptor (0, 1 or 2): a file opened while one of them
+// is closed is moved above them, and /dev/null takes the stream's place.
 int Open(const char* name, int flags, mode_t mode);
 // The file's device, inode, type and size (the other fields are zero). Made with statx,
 // asking for no more than that; where the system refuses statx (ENOSYS, or EPERM from a

@@ -9,8 +9,9 @@ declare -A uses=(
   # are drawn in, the icons made from the drawing at build time.
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue librsvg2-bin icoutils"
-  # make test and make test-sanitize (g++ brings the sanitizers' runtimes).
-  [test]="libgtest-dev"
+  # make test and make test-sanitize (g++ brings the sanitizers' runtimes; strace shows
+  # which descriptors a run uses).
+  [test]="libgtest-dev strace"
   # The windows on a real X server (make test-x11, and the Windows tests)...
   [x11]="xauth xvfb openbox xdotool x11-utils x11-xkb-utils"
   # ... and on a Wayland compositor (make test-x11).

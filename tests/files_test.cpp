@@ -70,11 +70,12 @@ TEST(FailureMessages, BoxAddsAPeriodOnlyAfterBytesThatSortAfterIt) {
   }
 }
 
-// A failed allocation reads as the program words it, not as a type name.
-TEST(FailureMessages, AnyErrorHasTheMessageTheBoxShows) {
-  EXPECT_EQ(platform::BoxText(platform::MessageOf(std::bad_alloc())), "Out of memory.");
-  EXPECT_EQ(platform::MessageOf(platform::InOutError(2)), "File not found");
-  EXPECT_EQ(platform::MessageOf(std::runtime_error("Stop!")), "Stop!");
+// A failed allocation reads as the program words it, not as a type name; the name of
+// the file a failure concerns stays out of the box's text.
+TEST(FailureMessages, AnyErrorHasTheTextTheBoxShows) {
+  EXPECT_EQ(platform::ErrorBoxText(std::bad_alloc()), "Out of memory.");
+  EXPECT_EQ(platform::ErrorBoxText(platform::InOutError(2, "links.kvz")), "File not found.");
+  EXPECT_EQ(platform::ErrorBoxText(std::runtime_error("Stop!")), "Stop!");
 }
 
 int OpenCode(const std::string& name, Access access) {

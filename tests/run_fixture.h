@@ -15,6 +15,7 @@
 
 namespace run_test {
 
+using testing_support::BoxTextOf;
 using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -39,13 +40,10 @@ class RunTest : public ::testing::Test {
   // Runs and returns the error box's text, or "" on success.
   std::string Run(const std::string& source, const std::string& line, const std::string& base,
                   const engine::RunOptions& options = {}) {
-    try {
+    return BoxTextOf([&] {
       engine::StartDir = startDir_;
       engine::Replicate(source, line, base, options);
-      return "";
-    } catch (const platform::Error& error) {
-      return platform::BoxText(error.what());
-    }
+    });
   }
 
   // The pages base1.html, base2.html, ... that exist in the work folder.
@@ -61,17 +59,6 @@ class RunTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& page : pages) out.push_back(Visible(page));
     return out;
-  }
-
-  // The error box's text of an action, or "" when it succeeds.
-  template <typename Action>
-  std::string BoxOf(Action action) {
-    try {
-      action();
-      return "";
-    } catch (const platform::Error& error) {
-      return platform::BoxText(error.what());
-    }
   }
 
   TempDir dir_;

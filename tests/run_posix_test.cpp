@@ -53,9 +53,9 @@ TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
       {"templates file", "tpl.kvz", false, run},
       {"settings file of a run", "setup.ini", true, run},
       {"settings file of the window", "setup.ini", true,
-       [this] { return BoxOf([&] { settings::ReadWindowSettings(startDir_); }); }},
+       [this] { return BoxTextOf([&] { settings::ReadWindowSettings(startDir_); }); }},
       {"settings file saved", "setup.ini", true,
-       [this] { return BoxOf([&] { settings::WriteSettings(startDir_, "tpl.kvz", "#"); }); }},
+       [this] { return BoxTextOf([&] { settings::WriteSettings(startDir_, "tpl.kvz", "#"); }); }},
       {"existing page", "out1.html", false, run},
   };
   for (const Kind& kind : kinds) {

@@ -633,15 +633,12 @@ std::vector<std::string> RunLeaves(const std::string& folder, const WholePagesCa
 
   if (c.fileSizeLimit != 0) testing_support::LimitFileSize(c.fileSizeLimit);
   if (c.fault) platform::sys::SetFaultHook(c.fault());
-  std::string box;
-  try {
+  std::string box = BoxTextOf([&] {
     engine::StartDir = folder + "/start";
     engine::RunOptions options;
     options.writes = writes;
     engine::Replicate(c.sourceName, c.line, "out", options);
-  } catch (const platform::Error& error) {
-    box = platform::BoxText(error.what());
-  }
+  });
   platform::sys::SetFaultHook(nullptr);
   if (c.fileSizeLimit != 0) testing_support::LimitFileSize(0);
 

@@ -1,5 +1,6 @@
 // The settings file on POSIX: the save's steps as POSIX calls (errno values, permission
 // bits, symbolic links, a process killed on the way).
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,32 +33,117 @@ std::set<std::string> Others(const TempDir& dir) {
 
 // A save that fails at any step leaves the old file byte for byte and no temporary file;
 // one whose folder refuses new files writes the settings in place; one that meets a
-// taken temporary name takes another.
+// taken temporary name takes another. The save's first open looks at whether the old
+// file may be written; the second creates the temporary file.
 TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
   using platform::sys::Call;
   const std::string old = "old.kvz\r\n@";
   const struct {
     const char* name;
     Call call;
+    int nth;  // the nth call of that kind fails
     int error;
     const char* box;  // nullptr: the save succeeds
   } cases[] = {
-      {"the temporary file cannot be created", Call::Open, ENOSPC, "I/O error 112."},
-      {"the temporary name is taken", Call::Open, EEXIST, nullptr},
-      {"the folder takes no new file", Call::Open, EACCES, nullptr},
-      {"the permission bits cannot be set", Call::Fchmod, EPERM, "File access denied."},
-      {"the write fails", Call::Write, ENOSPC, "I/O error 112."},
-      {"the flush fails", Call::Fsync, EIO, "I/O error 1005."},
-      {"the close fails", Call::Close, EIO, "I/O error 1005."},
-      {"the rename fails", Call::Rename, EXDEV, "I/O error 1018."},
+      {"the old file may not be written", Call::Open, 1, EACCES, "File access denied."},
+      {"the old file is on a read-only mount", Call::Open, 1, EROFS, "I/O error 19."},
+      {"the temporary file cannot be created", Call::Open, 2, ENOSPC, "I/O error 112."},
+      {"the temporary name is taken", Call::Open, 2, EEXIST, nullptr},
+      {"the folder takes no new file", Call::Open, 2, EACCES, nullptr},
+      {"the permission bits cannot be set", Call::Fchmod, 1, EPERM, "File access denied."},
+      {"the write fails", Call::Write, 1, ENOSPC, "I/O error 112."},
+      {"the flush fails", Call::Fsync, 1, EIO, "I/O error 1005."},
+      {"the old file, once looked at, cannot be closed", Call::Close, 1, EIO, "I/O error 1005."},
+      {"the new file cannot be closed", Call::Close, 2, EIO, "I/O error 1005."},
+      {"the rename fails", Call::Rename, 1, EXDEV, "I/O error 1018."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteBytes(dir.File("setup.ini"), old);
     settings_save::ExpectLeft(dir, old, c.box,
-                              settings_save::SaveWithFailure(dir, c.call, 1, c.error));
+                              settings_save::SaveWithFailure(dir, c.call, c.nth, c.error));
   }
+}
+
+// A settings file of mode 0444 holding old, in a folder anyone may write.
+void MakeReadOnlySettings(const TempDir& dir, const std::string& old) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.Path(), perms::all);
+  WriteBytes(dir.File("setup.ini"), old);
+  std::filesystem::permissions(dir.File("setup.ini"),
+                               perms::owner_read | perms::group_read | perms::others_read);
+}
+
+// What a save over it gives: the box's text, what the file holds, and the other names
+// left in the folder.
+struct ReadOnlySave {
+  std::string box;
+  std::string left;
+  std::set<std::string> others;
+};
+ReadOnlySave SaveOverReadOnly(const TempDir& dir) {
+  ReadOnlySave save;
+  save.box =
+      testing_support::BoxTextOf([&] { settings::WriteSettings(dir.Path(), "new.kvz", "#"); });
+  save.left = ReadBytes(dir.File("setup.ini"));
+  save.others = Others(dir);
+  return save;
+}
+
+// A settings file the user may not write is refused as the system refuses a write to it,
+// although the folder would let a new file be renamed over it, and it stays as it was.
+// Root may write it, and saves it. Run as root, a child process takes an ordinary user's
+// identity (nobody's) to try it; where it cannot, that part is skipped.
+TEST(SettingsSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  const std::string old = "old.kvz\r\n@";
+  const ReadOnlySave refused = {"File access denied.", old, {}};
+  if (::geteuid() != 0) {
+    TempDir dir;
+    MakeReadOnlySettings(dir, old);
+    const ReadOnlySave save = SaveOverReadOnly(dir);
+    EXPECT_EQ(save.box, refused.box);
+    EXPECT_EQ(save.left, refused.left);
+    EXPECT_EQ(save.others, refused.others);
+    return;
+  }
+  {
+    TempDir dir;
+    MakeReadOnlySettings(dir, old);
+    const ReadOnlySave save = SaveOverReadOnly(dir);
+    EXPECT_EQ(save.box, "") << "root";
+    EXPECT_EQ(save.left, "new.kvz\r\n#") << "root";
+  }
+  TempDir dir;
+  MakeReadOnlySettings(dir, old);
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  constexpr int kNoOrdinaryUser = 77;
+  constexpr uid_t kNobody = 65534;
+  if (child == 0) {
+    ::close(result[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(kNoOrdinaryUser);
+    }
+    const ReadOnlySave save = SaveOverReadOnly(dir);
+    std::string report = save.box + '\n' + save.left + '\n' + std::to_string(save.others.size());
+    ssize_t ignored = ::write(result[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(result[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, got);
+  ::close(result[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user's identity here";
+  EXPECT_EQ(report, refused.box + '\n' + old + "\n0") << "as nobody";
 }
 
 // The saved file keeps the old one's permission bits, whatever the process's mask, and a

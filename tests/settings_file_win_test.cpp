@@ -103,12 +103,8 @@ TEST(SettingsSave, KeepsTheOldFilesAttributes) {
     const std::string file = dir.File("setup.ini");
     WriteBytes(file, old);
     ASSERT_TRUE(::SetFileAttributesA(file.c_str(), c.attributes));
-    std::string box;
-    try {
-      settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    } catch (const platform::Error& error) {
-      box = platform::BoxText(error.what());
-    }
+    std::string box =
+        testing_support::BoxTextOf([&] { settings::WriteSettings(dir.Path(), "new.kvz", "#"); });
     EXPECT_EQ(box, c.box ? c.box : "");
     EXPECT_EQ(::GetFileAttributesA(file.c_str()) & kept, c.attributes);
     EXPECT_EQ(ReadBytes(file), c.box ? old : "new.kvz\r\n#");
@@ -177,12 +173,8 @@ TEST(SettingsSave, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
       if (c.old == Old::MovedAside) std::rename(file.c_str(), dir.File("aside").c_str());
       return c.error ? Outcome::Fail(static_cast<int>(c.error)) : Outcome::Happen();
     });
-    std::string box;
-    try {
-      settings::WriteSettings(dir.Path(), "new.kvz", "#");
-    } catch (const platform::Error& error) {
-      box = platform::BoxText(error.what());
-    }
+    std::string box =
+        testing_support::BoxTextOf([&] { settings::WriteSettings(dir.Path(), "new.kvz", "#"); });
     platform::sys::SetFaultHook(nullptr);
     EXPECT_EQ(box, c.box ? c.box : "");
     std::map<std::string, std::string> left;
@@ -203,12 +195,8 @@ TEST(SettingsSave, ASettingsFileHeldOpenIsRefusedAndKept) {
   platform::TextFile reading;
   reading.Bind(dir.File("setup.ini"));
   reading.OpenForRead();
-  std::string box;
-  try {
-    settings::WriteSettings(dir.Path(), "new.kvz", "#");
-  } catch (const platform::Error& error) {
-    box = platform::BoxText(error.what());
-  }
+  std::string box =
+      testing_support::BoxTextOf([&] { settings::WriteSettings(dir.Path(), "new.kvz", "#"); });
   reading.CloseText();
   EXPECT_EQ(box, "I/O error 32.");
   EXPECT_EQ(ReadBytes(dir.File("setup.ini")), old);

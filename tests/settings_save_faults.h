@@ -31,11 +31,8 @@ inline FailedSave SaveWithFailure(const testing_support::TempDir& dir, platform:
     save.failed = true;
     return Outcome::Fail(error);
   });
-  try {
-    settings::WriteSettings(dir.Path(), "new.kvz", "#");
-  } catch (const platform::Error& failure) {
-    save.box = platform::BoxText(failure.what());
-  }
+  save.box =
+      testing_support::BoxTextOf([&] { settings::WriteSettings(dir.Path(), "new.kvz", "#"); });
   platform::sys::SetFaultHook(nullptr);
   return save;
 }

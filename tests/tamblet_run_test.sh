@@ -15,8 +15,9 @@ run=("$@")
 source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 # The settings in conf/ name the templates file of the working folder; two blocks.
-mkdir "$dir/conf" "$dir/work"
+mkdir "$dir/conf" "$dir/work" "$dir/links"
 printf '%s/work/tpl.kvz\r\n#' "$dir" > "$dir/conf/setup.ini"
+printf 'links.kvz\r\n#' > "$dir/links/setup.ini"
 cd "$dir/work"
 printf 'A\r\n#\r\nB\r\n#\r\n' > tpl.kvz
 printf 'one\r\ntwo' > src.html
@@ -24,6 +25,12 @@ cp src.html p1.html
 page1=$(printf 'one\r\nA\r\ntwo\r\n' | od -c)
 page2=$(printf 'one\r\nB\r\ntwo\r\n' | od -c)
 usage="Try 'tamblet-run --help' for more information."
+
+# stop FILE MESSAGE: what a run that stops prints, naming the file the failure concerns.
+# The Windows program's file layer does not name it.
+stop() {
+  if [ "$emulated" = yes ]; then echo "tamblet-run: $2"; else echo "tamblet-run: $1: $2"; fi
+}
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
@@ -64,19 +71,23 @@ for mode in "" --whole-pages; do
   rm setup.ini
 
   # Runs that stop: the error box's text after the program's name, status 1.
-  case_ "missing settings $mode" 1 "tamblet-run: File not found." "${m[@]}" src.html 2 out
-  case_ "missing settings folder $mode" 1 "tamblet-run: Invalid filename." \
+  case_ "missing settings $mode" 1 "$(stop ./setup.ini "File not found.")" "${m[@]}" src.html 2 out
+  case_ "missing settings folder $mode" 1 "$(stop "$dir/none/setup.ini" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
-  case_ "missing source $mode" 1 "tamblet-run: File not found." "${m[@]}" "${conf[@]}" none.html 2 out
+  case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
+    "${m[@]}" --settings-dir "$dir/links" src.html 2 out
+  case_ "missing source $mode" 1 "$(stop none.html "File not found.")" \
+    "${m[@]}" "${conf[@]}" none.html 2 out
   case_ "not a number $mode" 1 "tamblet-run: '2x' is not a valid integer value." \
     "${m[@]}" "${conf[@]}" src.html 2x out
   case_ "line out of range $mode" 1 "tamblet-run: Line number 7 is out of range (1 to 2)" \
     "${m[@]}" "${conf[@]}" src.html 7 out
   case_ "negative line after -- $mode" 1 "tamblet-run: Line number -1 is out of range (1 to 2)" \
     "${m[@]}" "${conf[@]}" -- src.html -1 out
-  case_ "folder of the pages missing $mode" 1 "tamblet-run: Invalid filename." \
+  case_ "folder of the pages missing $mode" 1 "$(stop none/out1.html "Invalid filename.")" \
     "${m[@]}" "${conf[@]}" src.html 2 none/out
-  case_ "page over the open source $mode" 1 "tamblet-run: I/O error 32." "${m[@]}" "${conf[@]}" p1.html 2 p
+  case_ "page over the open source $mode" 1 "$(stop p1.html "I/O error 32.")" \
+    "${m[@]}" "${conf[@]}" p1.html 2 p
   case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
   check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
 done
@@ -139,15 +150,15 @@ if [ -n "$pty" ]; then
     pages "terminal, run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
     check "terminal, run stopped at page 2 $mode" \
-      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"tamblet-run: I/O error 32."$'\n'"status 1" "$shown"
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "I/O error 32.")"$'\n'"status 1" "$shown"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
     check "terminal, --quiet run $mode" "status 0" "$shown"
     pages "terminal, --quiet run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-    check "terminal, --quiet run stopped $mode" $'tamblet-run: I/O error 32.\nstatus 1' "$shown"
+    check "terminal, --quiet run stopped $mode" "$(stop p2.html "I/O error 32.")"$'\nstatus 1' "$shown"
     # Standard output a terminal, standard error a pipe: nothing but the message.
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-    check "pipe, run stopped $mode" "tamblet-run: I/O error 32." "$shown"
+    check "pipe, run stopped $mode" "$(stop p2.html "I/O error 32.")" "$shown"
   done
   # A warning comes after the progress line is wiped, on a line of its own.
   shown=$("$pty" "${run[@]}" "${conf[@]}" src-lf.html 1 out </dev/null; echo "status $?")
@@ -174,5 +185,37 @@ check "--help: usage" \
 version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
+
+# --help and --version that cannot be written (a full disk, a closed standard output)
+# are reported as the GNU tools report it, with status 1. Linux devices and descriptors.
+if [ "$emulated" = no ]; then
+  for what in --help --version; do
+    err=$("${run[@]}" "$what" 2>&1 >/dev/full); rc=$?
+    check "$what to a full disk: status" 1 "$rc"
+    check "$what to a full disk: message" "tamblet-run: write error: No space left on device" "$err"
+    err=$("${run[@]}" "$what" 2>&1 >&-); rc=$?
+    check "$what to a closed standard output: status" 1 "$rc"
+    check "$what to a closed standard output: message" \
+      "tamblet-run: write error: Bad file descriptor" "$err"
+  done
+fi
+
+# Started with its standard streams closed, the run keeps its files off descriptors 0, 1
+# and 2, where anything written to a standard stream would land in them: from its first
+# open of a file of the run on, no read or write is made on those descriptors, and the
+# pages are whole. Seen with strace, where it can trace.
+if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+  rm -f out*.html
+  # The leak checker of a sanitizer build cannot stop a traced process to look.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    strace -f -o "$dir/trace" -e trace=openat,read,write -- \
+    bash -c 'exec "$@" 0<&- 1>&- 2>&-' - "${run[@]}" "${conf[@]}" src.html 2 out; rc=$?
+  check "standard streams closed: status" 0 "$rc"
+  pages "standard streams closed"
+  low=$(sed -n '/setup\.ini/,$p' "$dir/trace" | grep -E '^[0-9]+ +(read|write)\([0-2],')
+  check "standard streams closed: reads and writes on descriptors 0 to 2" "" "$low"
+else
+  echo "no strace that can trace: the run with its standard streams closed is left out"
+fi
 
 finish tamblet-run

@@ -4,8 +4,8 @@
 //
 // Errors. A handler that fails raises an error and is abandoned at that point; nothing in
 // the forms catches it. Every handler runs through Call, which catches the error and
-// hands it to ShowError: a box with the stop icon, the error's message (with the period
-// rule of platform::BoxText), the application title as its caption and one OK button,
+// hands it to ShowError: a box with the stop icon, the error's text (as
+// platform::ErrorBoxText words it), the application title as its caption and one OK button,
 // modal to the whole application; once it is dismissed, the window that was active
 // before is active again and the event loop goes on.
 //
@@ -74,12 +74,12 @@ class Application {
     try {
       std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
-      ShowError(platform::MessageOf(error));
+      ShowError(platform::ErrorBoxText(error));
     }
   }
 
-  // The error box for a message (before the period rule).
-  void ShowError(const std::string& message) noexcept;
+  // The error box showing text as it stands (the period rule already applied).
+  void ShowError(const std::string& text) noexcept;
 
  private:
   void AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference);

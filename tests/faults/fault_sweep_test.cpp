@@ -301,12 +301,12 @@ struct RunResult {
 std::vector<RunResult> RunsOverAnEmptiedFile() {
   const std::string sourceAlone = "<html>\r\n<body>\r\n<p>text</p>\r\n</body></html>\r\n";
   std::vector<RunResult> results = {
-      {"(no error)", kPages},
+      {"", kPages},
       // The settings file: no templates name, so the templates are the absent standard
       // stream, and the first read of them fails.
       {"I/O error 6.", {"<html>\r\n"}},
       // The templates file: page 1 gets no block, and the run ends with it.
-      {"(no error)", {sourceAlone}},
+      {"", {sourceAlone}},
       // The source while its lines are counted: line 2 is out of range.
       {"Line number 2 is out of range (1 to 1)", {}},
   };
@@ -315,7 +315,7 @@ std::vector<RunResult> RunsOverAnEmptiedFile() {
   for (std::size_t k = 1; k <= kPages.size(); ++k) {
     std::vector<std::string> pages(kPages.begin(), kPages.begin() + (k - 1));
     pages.push_back("\r\n");
-    results.push_back({"(no error)", pages});
+    results.push_back({"", pages});
   }
   return results;
 }
@@ -340,7 +340,7 @@ void SweepRuns(engine::PageWrites writes, const std::string& how) {
           folder.ExpectPagesAfterFailure();
           break;
         case Expect::Same:
-          EXPECT_EQ(box, "(no error)");
+          EXPECT_EQ(box, "");
           folder.ExpectFullSeries();
           break;
         case Expect::EndsFile: {
@@ -354,7 +354,7 @@ void SweepRuns(engine::PageWrites writes, const std::string& how) {
         }
       }
       folder.ResetPages();
-      EXPECT_EQ(BoxTextOf(run), "(no error)") << "the next run";
+      EXPECT_EQ(BoxTextOf(run), "") << "the next run";
       folder.ExpectFullSeries();
       folder.ResetPages();
     };
@@ -405,7 +405,7 @@ TEST(RunFaultSweep, EveryCallOfARunWithAMissingSourceMeetsEveryOutcome) {
     EXPECT_FALSE(ReadBytes(folder.PageName(1))) << "a page was created";
 
     EXPECT_EQ(BoxTextOf(runMissing), "File not found.") << "the next run";
-    EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "a run of the real source";
+    EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "") << "a run of the real source";
     folder.ExpectFullSeries();
     folder.ResetPages();
   };
@@ -477,9 +477,9 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
     auto check = [&](const SeamFault& fault, std::size_t k, const std::string& box) {
       std::optional<std::string> file = ReadBytes(folder.File("setup.ini"));
       if (fault.expect != Expect::Fails) {
-        EXPECT_EQ(box, "(no error)");
+        EXPECT_EQ(box, "");
         EXPECT_EQ(file, folder.Settings());
-      } else if (box == "(no error)") {
+      } else if (box.empty()) {
         // Two failures do not fail a save: a folder that refuses the temporary file, where
         // the file is then written in place, and (on POSIX) the close of the folder after
         // its flush.
@@ -502,9 +502,9 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
         EXPECT_EQ(stray, 0u) << "a temporary file is left";
       }
       EXPECT_EQ(platform::OpenFileCount(), 0u);
-      EXPECT_EQ(BoxTextOf(save), "(no error)") << "the next save";
+      EXPECT_EQ(BoxTextOf(save), "") << "the next save";
       EXPECT_EQ(ReadBytes(folder.File("setup.ini")), folder.Settings());
-      EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
+      EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "") << "the next run";
       folder.ExpectFullSeries();
       folder.ResetPages();
       folder.ResetSettings();
@@ -557,7 +557,7 @@ TEST(RealFaults, FileSizeLimitAndFoldersStopTheActionAndLeaveNothingOpen) {
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
     c.undo(folder);
     folder.ExpectInputsIntact();
-    EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "(no error)") << "the next run";
+    EXPECT_EQ(BoxTextOf([&] { folder.Run(); }), "") << "the next run";
     folder.ExpectFullSeries();
   }
 }

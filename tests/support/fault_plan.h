@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
 #include "platform/fault_hook.h"
 
 namespace testing_support {
@@ -83,17 +82,6 @@ bool LimitFileSize(std::uint64_t bytes);
 
 // Number of descriptors (on Windows, handles) this process has open.
 std::size_t OpenDescriptorCount();
-
-// The box text of the error an action throws, or "(no error)" when it throws none.
-template <typename Action>
-std::string BoxTextOf(Action action) {
-  try {
-    action();
-  } catch (const platform::Error& error) {
-    return platform::BoxText(error.what());
-  }
-  return "(no error)";
-}
 
 bool IsPrefix(const std::string& prefix, const std::string& whole);
 

@@ -1,13 +1,28 @@
-// Small helpers for tests that work on real files: a fresh folder per test and
-// byte-exact reading and writing.
+// Small helpers for tests that work on real files: a fresh folder per test, byte-exact
+// reading and writing, and the error box's text of an action.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "platform/errors.h"
+
 namespace testing_support {
+
+// What the error box would show for action: runs it and returns the text every front end
+// shows for the error it raises (platform::ErrorBoxText), or "" when it raises none.
+template <typename Action>
+std::string BoxTextOf(Action&& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return platform::ErrorBoxText(error);
+  }
+  return "";
+}
 
 // A new empty folder under the system's temporary folder, removed with everything in it
 // when the object goes.

@@ -97,8 +97,7 @@ void Application::Terminate() { QCoreApplication::exit(0); }
 void Application::ShowError(const std::string& message) noexcept {
   const qt::ActiveWindowKept kept;
   // No parent widget: the box would take over the form's font and colours.
-  QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(platform::BoxText(message)),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(message), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   qt::KeepCaptionWhole(box);

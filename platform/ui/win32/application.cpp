@@ -134,7 +134,7 @@ int Application::Run() {
 void Application::Terminate() { ::PostQuitMessage(0); }
 
 void Application::ShowError(const std::string& message) noexcept {
-  const std::string text = platform::BoxText(message);
+  const std::string& text = message;
   if (BoxHook()) {
     BoxHook()(title_, text);
     return;
