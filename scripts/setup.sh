@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
   nsis zip unzip procps
+  imagemagick
 )
 
 # The Windows build's tests run under Wine with a Russian locale (code page 1251).

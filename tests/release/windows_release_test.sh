@@ -343,6 +343,19 @@ case_icon_and_version_on_installer_and_uninstaller() {
   prefix_stop
 }
 
+# The installer is a 64-bit program (this Wine starts no other), asks for no
+# elevation, is DPI aware, and has the address-space randomisation and no-execute data
+# of the programs.
+case_installer_runs_as_invoker_in_64_bits() {
+  local manifest flags
+  file -b "$setup" | grep -q '^PE32+ executable (GUI) x86-64' || fail "the installer is $(file -b "$setup")"
+  manifest=$(wrestool -x --raw -t24 "$setup")
+  grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" || fail "manifest: $manifest"
+  grep -q '<dpiAware[^>]*>true<' <<<"$manifest" || fail "not DPI aware: $manifest"
+  flags=$(x86_64-w64-mingw32-objdump -p "$setup" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
+  grep -q DYNAMIC_BASE <<<"$flags" && grep -q NX_COMPAT <<<"$flags" || fail "flags: $flags"
+}
+
 # The zip: one folder with the four files, the texts in CR LF; unpacked into a fresh
 # folder, the program runs there and writes setup.ini there.
 case_portable_zip() {
