@@ -19,7 +19,7 @@ FUZZ_SECONDS ?=
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: setup needs build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
-  windows test-windows clean
+  windows test-windows windows-release test-windows-release clean
 
 # Everything any target needs.
 setup:
@@ -38,6 +38,7 @@ bench:                   USES = build test bench
 test-sanitize:           USES = build test
 fuzz:                    USES = build test fuzz
 windows test-windows:    USES = build windows
+windows-release test-windows-release: USES = build windows release
 package check-release:   USES = build package
 
 # The fuzzer has a build folder of its own, so the tests here never include its
@@ -92,13 +93,23 @@ fuzz: needs
 	TAMBLET_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(BUILD_FUZZ) -L fuzz --verbose
 
 # The native Windows program, cross-built with MinGW-w64, and its tests under Wine.
+CONFIGURE_WIN = cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=ON $(CMAKE_ARGS)
 windows: needs
-	cmake -S . -B $(BUILD_WIN) --toolchain cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF -DTAMBLET_WINDOWS=ON $(CMAKE_ARGS)
+	$(CONFIGURE_WIN)
 	cmake --build $(BUILD_WIN) -j $(JOBS)
 
 test-windows: windows
 	@bash scripts/test_windows.sh $(BUILD_WIN) $(JOBS)
+
+# The Windows release in $(BUILD_WIN)/dist/: the portable zip, the installer and their
+# SHA256SUMS, built from the programs alone; then its checks under Wine.
+windows-release: needs
+	$(CONFIGURE_WIN)
+	cmake --build $(BUILD_WIN) -j $(JOBS) --target windows_release
+
+test-windows-release: windows-release
+	@JOBS=$(JOBS) bash tests/release/windows_release_test.sh $(BUILD_WIN)
 
 # The Debian package, built as Debian builds its own: installed under /usr, with the
 # distribution's compiler and linker flags (all its hardening), stripped.

@@ -24,6 +24,11 @@ declare -A uses=(
   # with its fonts and a Russian locale for code page 1251.
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
     fonts-wine locales"
+  # The Windows release: the installer's compiler, the zip, and what its checks under
+  # Wine use (pgrep).
+  [release]="nsis zip unzip procps"
+  # The README's pictures (scripts/screenshots*.sh): ImageMagick's import.
+  [screenshots]="imagemagick"
   # The Debian package and what a distribution checks of it.
   [package]="desktop-file-utils appstream lintian dpkg-dev file man-db clang-format"
 )
