@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin icoutils
   desktop-file-utils appstream lintian dpkg-dev file man-db clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 locales
+  fonts-wine
 )
 
 # The Windows build's tests run under Wine with a Russian locale (code page 1251).
