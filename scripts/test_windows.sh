@@ -21,6 +21,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   # window test started meanwhile waits for it past its timeout.
   wineserver -w >/dev/null 2>&1 </dev/null || true
 fi
+bash "$(dirname "$0")/../tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
 # A failing run still stops the Wine servers below.

@@ -29,4 +29,5 @@ if [ ! -f "$scaled/user.reg" ]; then
   grep -q "^$(printf '"LogPixels"=dword:%08x' "$dpi")\$" "$scaled.new/user.reg"
   mv "$scaled.new" "$scaled"
 fi
+bash "$(dirname "$0")/wine_fonts.sh" "$scaled"
 WINEPREFIX=$scaled exec bash "$runner" "$@"

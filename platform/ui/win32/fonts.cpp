@@ -1,3 +1,4 @@
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,33 @@ COLORREF ToColorRef(Color color) {
 
 namespace {
 
+// Whether the system has a font of that family.
+bool Installed(const wchar_t* family) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, family, LF_FACESIZE - 1);
+  HDC screen = ::GetDC(nullptr);
+  bool found = false;
+  ::EnumFontFamiliesExW(
+      screen, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
 // "MS Sans Serif" is a bitmap font drawn for 96 and 120 dots per inch; at any other
 // scale the system would stretch it, and the TrueType design of the same metrics is
-// asked for instead.
+// asked for instead, where the system has it (Windows does; Wine has neither, or only
+// a scalable one of the old name).
 std::string FaceAt(const std::string& family, UINT dpi) {
-  if (family == "MS Sans Serif" && dpi != 96 && dpi != 120) return "Microsoft Sans Serif";
+  static const bool trueType = Installed(L"Microsoft Sans Serif");
+  if (family == "MS Sans Serif" && dpi != 96 && dpi != 120 && trueType) {
+    return "Microsoft Sans Serif";
+  }
   return family;
 }
 

@@ -49,7 +49,7 @@ void FitLabelText(Label::Impl& label) {
     if (label.fitted != nullptr) ::DeleteObject(label.fitted);
     label.fitted = font;
   };
-  for (int attempt = 0; attempt < 4 && size.cy > box.bottom && wanted.lfHeight < -1; ++attempt) {
+  if (size.cy > box.bottom && wanted.lfHeight < -1) {
     ++wanted.lfHeight;
     remake();
   }
