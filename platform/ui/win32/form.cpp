@@ -142,7 +142,7 @@ void PlaceWindow(Form::Impl& impl) {
   ::GetWindowRect(impl.window, &outer);
   ::GetClientRect(impl.window, &client);
   const LONG style = ::GetWindowLongW(impl.window, GWL_STYLE);
-  const NONCLIENTMETRICSW metrics = win32::NonClientMetrics(impl.dpi);
+  const NONCLIENTMETRICSW metrics = win32::NonClientMetrics(win32::DpiOf(impl.window));
   const SIZE drawn{
       outer.right - outer.left - client.right - ((style & WS_VSCROLL) ? metrics.iScrollWidth : 0),
       outer.bottom - outer.top - client.bottom -

@@ -128,7 +128,7 @@ struct Form::Impl {
   HWND tooltip = nullptr;
   HMENU menuBar = nullptr;
   HBRUSH background = nullptr;
-  UINT dpi = 96;                     // the scale the window is laid out at
+  UINT dpi = win32::kDesignDpi;      // the scale the window is laid out at
   std::optional<Bounds> bounds;      // the design's place and outer size, at 96 dpi
   std::optional<FontSpec> fontSpec;  // the design's font of the controls
   HFONT font = nullptr;              // ... made at the window's scale
