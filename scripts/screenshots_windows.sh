@@ -2,8 +2,9 @@
 # The Windows program's pictures in the README, taken from tamblet.exe under Wine on a
 # virtual X server with a window manager: the main window with the error box of a
 # start without settings, and both windows after the settings window was opened from
-# the menu. Usage: screenshots_windows.sh [BUILD_WINDOWS_FOLDER]  (needs xvfb, openbox,
-# xdotool and ImageMagick's import)
+# the menu, at 100 % and at 150 % (144 dpi, in the window test's prefix of that scale).
+# Usage: screenshots_windows.sh [BUILD_WINDOWS_FOLDER]  (needs xvfb, openbox, xdotool,
+# ImageMagick's import and fonts-wine)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-windows}" && pwd)
@@ -11,14 +12,15 @@ exe=$build/app/tamblet.exe
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+bash "$root/tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 shoot() {  # shoot FOLDER OUTPUT STEPS...: starts the program in FOLDER, runs each STEP
-  # as the arguments of one xdotool command
+  # as the arguments of one xdotool command; the screen is SCREEN pixels (600x420)
   local folder=$1 output=$2
   shift 2
-  xvfb-run -a -s "-screen 0 600x420x24" bash -c '
+  xvfb-run -a -s "-screen 0 ${SCREEN:-600x420}x24" bash -c '
     openbox >/dev/null 2>&1 &
     sleep 1
     cd "$1" && "$2" "$3" >/dev/null 2>&1 &
@@ -37,4 +39,9 @@ shoot "$work/empty" "$root/docs/windows-error-box.png"
 # The menu "Опции" of the main window at (200, 108), then its first item.
 shoot "$work/site" "$root/docs/windows-both-windows.png" \
   "mousemove 225 138 click 1" "mousemove 240 160 click 1"
-echo "docs/windows-error-box.png, docs/windows-both-windows.png"
+# At 150 % the windows' places, like their sizes, are half as large again: the menu at
+# (300, 162) + (37, 45), its first item below it.
+bash "$root/tests/gui_win32/at_scale.sh" 144 "$WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
+WINEPREFIX=$WINEPREFIX-144 SCREEN=900x630 shoot "$work/site" \
+  "$root/docs/windows-both-windows-150.png" "mousemove 337 207 click 1" "mousemove 360 240 click 1"
+echo "docs/windows-error-box.png, docs/windows-both-windows.png, docs/windows-both-windows-150.png"

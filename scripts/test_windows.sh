@@ -21,8 +21,11 @@ if [ ! -d "$WINEPREFIX" ]; then
   # window test started meanwhile waits for it past its timeout.
   wineserver -w >/dev/null 2>&1 </dev/null || true
 fi
+bash "$(dirname "$0")/../tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
+# A failing run still stops the Wine servers below.
+status=0
 if [ -z "${DISPLAY:-}" ]; then
   # openbox manages windows once it has laid out the desktop, which it announces last.
   xvfb-run -a bash -c '
@@ -35,10 +38,13 @@ if [ -z "${DISPLAY:-}" ]; then
     status=$?
     kill %1
     exit $status
-  ' run "${run[@]}"
+  ' run "${run[@]}" || status=$?
 else
-  "${run[@]}"
+  "${run[@]}" || status=$?
 fi
-status=$?
 wineserver -k >/dev/null 2>&1 || true
+# The window test's prefixes of other display scales (tests/gui_win32/at_scale.sh).
+for scaled in "$WINEPREFIX"-*/; do
+  [ -f "$scaled/user.reg" ] && WINEPREFIX=${scaled%/} wineserver -k >/dev/null 2>&1 || true
+done
 exit $status

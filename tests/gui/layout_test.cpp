@@ -292,7 +292,8 @@ class LayoutTest : public QObject {
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!window->windowIcon().isNull());
-    QCOMPARE(window->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
+    // In logical pixels: at a display scale the pixmap holds more device pixels.
+    QCOMPARE(window->windowIcon().pixmap(16, 16).deviceIndependentSize().toSize(), QSize(16, 16));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.0.0.0"));
     QWidget* client = window->findChild<QWidget*>(QStringLiteral("Edit1"))->parentWidget();
     QCOMPARE(client->palette().color(QPalette::Window), color);
@@ -427,6 +428,16 @@ class LayoutTest : public QObject {
     QCOMPARE(items, QStringList({"N2 &Настройка", "N3 -", "N4 &Выход"}));
     QVERIFY(Widget(Form2)->menuWidget() == nullptr ||
             Widget(Form2)->menuBar()->actions().isEmpty());
+  }
+
+  // Run again with QT_SCALE_FACTOR set (CTest's layout_test_scale_* cases), the windows
+  // are drawn at that scale, so that the cases above hold for it.
+  void windowsAreDrawnAtTheScaleAsked() {
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+    for (QWidget* form :
+         {static_cast<QWidget*>(Widget(Form1)), static_cast<QWidget*>(Widget(Form2))}) {
+      QCOMPARE(form->devicePixelRatioF(), factor);
+    }
   }
 
  private:

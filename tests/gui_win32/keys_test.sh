@@ -20,10 +20,13 @@ source "$(dirname "$0")/../support/desktop.sh"
 # Starts a desktop and the program in a new start-up folder with settings, a source page
 # and a templates file.
 start() {
-  # Cyrillic letters on the keyboard from the start: xdotool types a letter the keymap
-  # lacks by mapping it to a spare key for a moment, and Wine, which reads the mapping
-  # only when it takes the key, then finds the key already mapped back to nothing.
+  # Cyrillic letters on the keyboard from the start. Otherwise xdotool types each one by
+  # mapping it to a spare key for a moment, and every program on the display reloads its
+  # keyboard twice a letter: Wine then reads the key after it is mapped back to nothing,
+  # and a window shown meanwhile is taken by Wine to be where the window manager's new
+  # frame was before it was placed, (0, 0), so that clicks on it go elsewhere.
   desktop_start setxkbmap -layout us,ru
+  setxkbmap -query | grep -q '^layout: *us,ru$' || fail "the keyboard layout was not set"
   printf 'l1\r\nl2\r\n' >"$work/page.html"
   printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
   printf 'links.kvz\r\n#' >"$work/setup.ini"
@@ -75,6 +78,32 @@ case_settings_window_from_alt_and_mnemonics() {
   type_text '$'
   key Tab space
   expect_file setup.ini 'links.kvz\r\n$'
+  expect_active "Tamblet Ver 2.0 for Windows"
+  stop
+}
+
+# Clicks at (x, y) of the window titled $1, its frame and caption included (the X window
+# Wine makes for a form is the whole window: 4 pixels of frame at the sides, frame and
+# caption 20 at the top, under the menu bar if there is one).
+click_in() {
+  local window
+  window=$(xdotool search --name "^$1\$" | head -1)
+  xdotool mousemove --window "$window" "$2" "$3" click 1
+  sleep "$key_pause"
+}
+
+# Opened by Alt+О, Н, the settings window takes the mouse: a click in the second field
+# moves the focus there (the end character typed goes into it), and a click on
+# "Сохранить" saves and hides the window.
+case_settings_window_from_mnemonics_takes_the_mouse() {
+  start
+  expect_active "Tamblet Ver 2.0 for Windows"
+  key alt+Cyrillic_o Cyrillic_en
+  expect_active "Настройка"
+  click_in "Настройка" 94 110  # the end character's field, {8, 80, 97, 21}, right of "#"
+  type_text '$'
+  click_in "Настройка" 169 112  # "Сохранить", {128, 80, 75, 25}
+  expect_file setup.ini 'links.kvz\r\n#$'
   expect_active "Tamblet Ver 2.0 for Windows"
   stop
 }

@@ -8,11 +8,13 @@
 #include <dlgs.h>
 // clang-format on
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
@@ -140,6 +142,119 @@ TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
     EXPECT_LE(needed.right, box.right) << ToUtf8(text);
     EXPECT_LE(needed.bottom, box.bottom) << ToUtf8(text);
   }
+}
+
+// The design's places and font heights, at 96 dpi, of every control of both windows.
+struct Designed {
+  HWND control;
+  RECT bounds;     // left, top, right, bottom
+  int fontHeight;  // 0 for the bevel, a rule with no text, which the system draws with a
+                   // thickness and length of its own: only its place is the design's
+};
+
+std::vector<Designed> DesignedControls() {
+  const auto at = [](auto* control, int left, int top, int width, int height, int font = -11) {
+    return Designed{Window(control), {left, top, left + width, top + height}, font};
+  };
+  return {
+      at(Form1->Bevel1, 0, 0, 337, 1, 0),        at(Form1->Label1, 8, 8, 115, 13),
+      at(Form1->Edit1, 8, 24, 225, 21),          at(Form1->Button2, 248, 24, 75, 25),
+      at(Form1->Label2, 8, 56, 75, 13),          at(Form1->Edit2, 8, 72, 73, 21),
+      at(Form1->Label3, 104, 56, 117, 13),       at(Form1->Edit3, 104, 72, 121, 21),
+      at(Form1->Button1, 248, 72, 75, 25),       at(Form1->Label5, 16, 104, 92, 29, -21),
+      at(Form1->Label4, 8, 128, 146, 45, -37),   at(Form1->Label6, 208, 104, 65, 23, -21),
+      at(Form1->Label7, 176, 136, 146, 26, -19), at(Form2->Label1, 8, 8, 113, 13),
+      at(Form2->Edit1, 8, 24, 225, 21),          at(Form2->Button1, 248, 24, 75, 25),
+      at(Form2->Label2, 8, 64, 94, 13),          at(Form2->Edit2, 8, 80, 97, 21),
+      at(Form2->Button2, 128, 80, 75, 25),       at(Form2->Button3, 232, 80, 75, 25),
+  };
+}
+
+int Times(int design, UINT dpi) { return static_cast<int>(std::lround(design * (dpi / 96.0))); }
+
+// A control's rectangle in its window's client coordinates.
+RECT PlaceIn(HWND control) {
+  RECT r;
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Every control at the design's place times dpi/96 (within a pixel of rounding), in its
+// font at the design's height times dpi/96; the text a label shows still fits it.
+void ExpectControlsAt(UINT dpi, const std::string& what) {
+  for (const Designed& d : DesignedControls()) {
+    const RECT r = PlaceIn(d.control);
+    const std::string name = what + ", " + ToUtf8(WindowText(d.control)) + " at " +
+                             std::to_string(d.bounds.left) + "," + std::to_string(d.bounds.top);
+    EXPECT_NEAR(r.left, Times(d.bounds.left, dpi), 1) << name;
+    EXPECT_NEAR(r.top, Times(d.bounds.top, dpi), 1) << name;
+    if (d.fontHeight == 0) continue;
+    EXPECT_NEAR(r.right, Times(d.bounds.right, dpi), 1) << name;
+    EXPECT_NEAR(r.bottom, Times(d.bounds.bottom, dpi), 1) << name;
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(d.control, WM_GETFONT, 0, 0)),
+                 sizeof font, &font);
+    EXPECT_NEAR(font.lfHeight, Times(d.fontHeight, dpi), 1) << name;
+  }
+}
+
+// At the display's scale: each window at the design's place, its inside the design's
+// (the outer size less the frame at 96 dpi) times the scale with no scroll bars, and
+// every control and font scaled.
+TEST_F(WindowTest, AtTheDisplaysScaleEverythingIsTheDesignsTimesTheScale) {
+  const UINT dpi = ::GetDpiForWindow(Window(Form1));
+  ASSERT_GE(dpi, 96u);
+  const struct {
+    platform::ui::Form* form;
+    RECT outer;  // the design's, at 96 dpi
+  } windows[] = {{Form1, {200, 108, 550, 334}}, {Form2, {200, 213, 540, 359}}};
+  for (const auto& w : windows) {
+    HWND window = Window(w.form);
+    const std::string name = ToUtf8(WindowText(window)) + " at " + std::to_string(dpi) + " dpi";
+    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_HSCROLL | WS_VSCROLL), 0) << name << ": no scroll bars";
+    RECT frame{0, 0, 0, 0};
+    ::AdjustWindowRectExForDpi(&frame, style, ::GetMenu(window) != nullptr,
+                               ::GetWindowLongW(window, GWL_EXSTYLE), 96);
+    RECT outer;
+    RECT client;
+    ::GetWindowRect(window, &outer);
+    ::GetClientRect(window, &client);
+    EXPECT_NEAR(outer.left, Times(w.outer.left, dpi), 1) << name;
+    EXPECT_NEAR(outer.top, Times(w.outer.top, dpi), 1) << name;
+    const int insideWidth = (w.outer.right - w.outer.left) - (frame.right - frame.left);
+    const int insideHeight = (w.outer.bottom - w.outer.top) - (frame.bottom - frame.top);
+    EXPECT_NEAR(client.right, Times(insideWidth, dpi), 1) << name;
+    EXPECT_NEAR(client.bottom, Times(insideHeight, dpi), 1) << name;
+  }
+  ExpectControlsAt(dpi, std::to_string(dpi) + " dpi");
+}
+
+// Moved to a screen of another scale, a window takes the size the system suggests and
+// lays its controls and fonts out again; moved back, all is as it was.
+TEST_F(WindowTest, AWindowMovedToAnotherScaleLaysItselfOutAgain) {
+  HWND main = Window(Form1);
+  HWND settings = Window(Form2);
+  const UINT start = ::GetDpiForWindow(main);
+  const UINT other = start == 96 ? 144 : 96;
+  RECT before[2];
+  ::GetWindowRect(main, &before[0]);
+  ::GetWindowRect(settings, &before[1]);
+  for (UINT dpi : {other, start}) {
+    for (HWND window : {main, settings}) {
+      RECT suggested = before[window == main ? 0 : 1];
+      suggested.right = suggested.left + ::MulDiv(suggested.right - suggested.left, dpi, start);
+      suggested.bottom = suggested.top + ::MulDiv(suggested.bottom - suggested.top, dpi, start);
+      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      RECT now;
+      ::GetWindowRect(window, &now);
+      EXPECT_TRUE(::EqualRect(&now, &suggested)) << dpi << " dpi: the suggested rectangle";
+    }
+    ExpectControlsAt(dpi, "moved to " + std::to_string(dpi) + " dpi");
+  }
+  EXPECT_EQ(::GetWindowLongW(main, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
 }
 
 TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {

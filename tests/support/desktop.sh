@@ -56,7 +56,9 @@ desktop_start() {
     [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server left without clients starts afresh, and what a command run before
+  # the window manager set (a keyboard layout) would be undone when it exits.
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
   if [ $# -gt 0 ]; then "$@"; fi

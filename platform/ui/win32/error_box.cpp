@@ -18,9 +18,7 @@ thread_local HHOOK boxHook = nullptr;
 // and as tall as the caption bar, the largest a bar of that height draws, and the room
 // is what openbox's title bar takes besides its text.
 int CaptionWidth(HWND box) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const NONCLIENTMETRICSW metrics = NonClientMetrics(DpiOf(box));
   LOGFONTW largest = metrics.lfCaptionFont;
   largest.lfHeight = -std::max<LONG>(metrics.iCaptionHeight, -largest.lfHeight);
   largest.lfWeight = std::max<LONG>(largest.lfWeight, FW_BOLD);

@@ -26,10 +26,15 @@ Form::Impl* ImplOf(HWND window) {
 
 Form* FormOf(HWND window) { return reinterpret_cast<Form*>(::GetPropW(window, L"TambletForm")); }
 
+// The controls' extent at the window's scale.
+LONG ContentsAlong(const Form::Impl& impl, int bar) {
+  return win32::Scale(bar == SB_HORZ ? impl.contents.cx : impl.contents.cy, impl.dpi);
+}
+
 // Moves the contents so that `position` of them is at the inside's edge along a bar,
 // kept within what the bar's page and range allow; the controls never move but so.
 void ScrollTo(Form::Impl& impl, int bar, int position) {
-  const LONG extent = bar == SB_HORZ ? impl.contents.cx : impl.contents.cy;
+  const LONG extent = ContentsAlong(impl, bar);
   RECT client;
   ::GetClientRect(impl.window, &client);
   const LONG page = bar == SB_HORZ ? client.right : client.bottom;
@@ -42,27 +47,43 @@ void ScrollTo(Form::Impl& impl, int bar, int position) {
                    nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
 
-// Scroll bars when the inside is smaller than the contents. Showing or hiding one bar
-// makes the inside smaller or larger across the other, so each bar is set from the
-// inside as it is then, and the first once more after the second; an inside grown
-// larger brings back what was scrolled out beyond the new page.
+// Scroll bars when the inside is smaller than the contents. Whether each bar is needed
+// is worked out from the inside with neither bar (a bar takes room across the other, so
+// one bar may bring the other), and each bar's page is the inside it leaves; the
+// contents scrolled beyond a larger page come back.
 void UpdateScrollBars(Form::Impl& impl) {
-  for (int bar : {SB_HORZ, SB_VERT, SB_HORZ}) {
-    LONG& current = bar == SB_HORZ ? impl.scrolled.x : impl.scrolled.y;
-    ScrollTo(impl, bar, current);
-    RECT client;
-    ::GetClientRect(impl.window, &client);
+  RECT client;
+  ::GetClientRect(impl.window, &client);
+  const LONG style = ::GetWindowLongW(impl.window, GWL_STYLE);
+  // The bars are drawn at the scale the system shows the window at.
+  const NONCLIENTMETRICSW metrics = win32::NonClientMetrics(win32::DpiOf(impl.window));
+  const SIZE full{client.right + ((style & WS_VSCROLL) ? metrics.iScrollWidth : 0),
+                  client.bottom + ((style & WS_HSCROLL) ? metrics.iScrollHeight : 0)};
+  const SIZE extent{ContentsAlong(impl, SB_HORZ), ContentsAlong(impl, SB_VERT)};
+  bool across = extent.cx > full.cx;
+  bool down = extent.cy > full.cy;
+  if (across && !down) down = extent.cy > full.cy - metrics.iScrollHeight;
+  if (down && !across) across = extent.cx > full.cx - metrics.iScrollWidth;
+  const SIZE page{full.cx - (down ? metrics.iScrollWidth : 0),
+                  full.cy - (across ? metrics.iScrollHeight : 0)};
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    const bool horizontal = bar == SB_HORZ;
+    const LONG pageAlong = horizontal ? page.cx : page.cy;
+    const LONG extentAlong = horizontal ? extent.cx : extent.cy;
+    const LONG current = horizontal ? impl.scrolled.x : impl.scrolled.y;
     SCROLLINFO info{
         .cbSize = sizeof info,
         .fMask = SIF_RANGE | SIF_PAGE | SIF_POS,
         .nMin = 0,
-        .nMax = (bar == SB_HORZ ? impl.contents.cx : impl.contents.cy) - 1,
-        .nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom),
-        .nPos = current,
+        .nMax = extentAlong - 1,
+        .nPage = static_cast<UINT>(std::max<LONG>(pageAlong, 0)),
+        .nPos = std::clamp<LONG>(current, 0, std::max<LONG>(0, extentAlong - pageAlong)),
         .nTrackPos = 0,
     };
     ::SetScrollInfo(impl.window, bar, &info, TRUE);
   }
+  ScrollTo(impl, SB_HORZ, impl.scrolled.x);
+  ScrollTo(impl, SB_VERT, impl.scrolled.y);
 }
 
 void Scroll(Form::Impl& impl, int bar, WORD request) {
@@ -71,12 +92,13 @@ void Scroll(Form::Impl& impl, int bar, WORD request) {
   info.fMask = SIF_ALL;
   ::GetScrollInfo(impl.window, bar, &info);
   int position = info.nPos;
+  const int line = win32::Scale(8, impl.dpi);
   switch (request) {
     case SB_LINEUP:
-      position -= 8;
+      position -= line;
       break;
     case SB_LINEDOWN:
-      position += 8;
+      position += line;
       break;
     case SB_PAGEUP:
       position -= static_cast<int>(info.nPage);
@@ -93,6 +115,70 @@ void Scroll(Form::Impl& impl, int bar, WORD request) {
   }
   ScrollTo(impl, bar, position);
   UpdateScrollBars(impl);
+}
+
+// Gives the window its design place and size at its scale. The design's size is an
+// outer one, drawn with the frame, caption and menu bar of the system it was made on: the
+// inside is that size less the frame the system draws at 96 dpi (and never smaller than
+// the controls, where this system's frame is wider), scaled, and the outer size is that
+// inside with the frame drawn at the window's scale.
+void PlaceWindow(Form::Impl& impl) {
+  if (!impl.bounds) return;
+  const Bounds& design = *impl.bounds;
+  const SIZE frameAtDesign = win32::FrameSize(impl.window, win32::kDesignDpi);
+  const SIZE frame = win32::FrameSize(impl.window, impl.dpi);
+  const SIZE inside{
+      win32::Scale(std::max<LONG>(design.width - frameAtDesign.cx, impl.contents.cx), impl.dpi),
+      win32::Scale(std::max<LONG>(design.height - frameAtDesign.cy, impl.contents.cy), impl.dpi)};
+  const int left = win32::Scale(design.left, impl.dpi);
+  const int top = win32::Scale(design.top, impl.dpi);
+  ::SetWindowPos(impl.window, nullptr, left, top, inside.cx + frame.cx, inside.cy + frame.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // A menu bar drawn taller than the system's metric says (its font's height) takes
+  // from the inside: the outer size is then made from the frame as drawn. The scroll
+  // bars a smaller window had are no part of the frame.
+  RECT outer;
+  RECT client;
+  ::GetWindowRect(impl.window, &outer);
+  ::GetClientRect(impl.window, &client);
+  const LONG style = ::GetWindowLongW(impl.window, GWL_STYLE);
+  const NONCLIENTMETRICSW metrics = win32::NonClientMetrics(win32::DpiOf(impl.window));
+  const SIZE drawn{
+      outer.right - outer.left - client.right - ((style & WS_VSCROLL) ? metrics.iScrollWidth : 0),
+      outer.bottom - outer.top - client.bottom -
+          ((style & WS_HSCROLL) ? metrics.iScrollHeight : 0)};
+  if (drawn.cx != frame.cx || drawn.cy != frame.cy) {
+    ::SetWindowPos(impl.window, nullptr, 0, 0, inside.cx + drawn.cx, inside.cy + drawn.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Lays the controls and fonts out again at a new scale, from the design's numbers; the
+// contents are scrolled back to their start first.
+void Rescale(Form::Impl& impl, UINT dpi) {
+  ScrollTo(impl, SB_HORZ, 0);
+  ScrollTo(impl, SB_VERT, 0);
+  impl.dpi = dpi;
+  if (impl.fontSpec) impl.font = win32::MakeFont(*impl.fontSpec, dpi);
+  for (const Form::Impl::Placed& placed : impl.placed) {
+    const Bounds at = win32::Scale(placed.bounds, dpi);
+    ::SetWindowPos(placed.control, nullptr, at.left, at.top, at.width, at.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (impl.font != nullptr) {
+      ::SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font), TRUE);
+    }
+  }
+  for (Label* label : impl.labels) {
+    Label::Impl& l = label->Internals();
+    l.font = l.ownFont ? win32::MakeFont(*l.ownFont, dpi) : impl.font;
+    if (l.fitted != nullptr) {
+      ::DeleteObject(l.fitted);
+      l.fitted = nullptr;
+    }
+    ::SendMessageW(l.window, WM_SETFONT, reinterpret_cast<WPARAM>(l.font), TRUE);
+    win32::FitLabelText(l);
+  }
+  ::SendMessageW(impl.tooltip, TTM_SETMAXTIPWIDTH, 0, win32::Scale(400, dpi));
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -128,6 +214,16 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
       UpdateScrollBars(*impl);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another scale: the system suggests the place and size.
+      Rescale(*impl, HIWORD(wParam));
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(window, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      UpdateScrollBars(*impl);
+      return 0;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       Scroll(*impl, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
@@ -216,12 +312,13 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
       CW_USEDEFAULT, 300, 200, win32::OwnerWindow(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
   ::SetPropW(impl_->window, L"TambletForm", this);
+  impl_->dpi = win32::DpiOf(impl_->window);
   impl_->background = ::GetSysColorBrush(COLOR_BTNFACE);
   impl_->tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, impl_->window,
                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(impl_->tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+  ::SendMessageW(impl_->tooltip, TTM_SETMAXTIPWIDTH, 0, win32::Scale(400, impl_->dpi));
 }
 
 Form::~Form() {
@@ -247,9 +344,8 @@ void Form::SetCaption(const std::string& caption) {
 }
 
 void Form::SetBounds(Bounds bounds) {
-  // The design's sizes are outer ones, frame, caption and menu bar included.
-  ::SetWindowPos(impl_->window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  impl_->bounds = bounds;
+  PlaceWindow(*impl_);
 }
 
 void Form::SetColor(Color color) {
@@ -264,21 +360,23 @@ void Form::SetColor(Color color) {
 }
 
 void Form::SetFont(const FontSpec& font) {
-  impl_->font = win32::MakeFont(font);
+  impl_->fontSpec = font;
+  impl_->font = win32::MakeFont(font, impl_->dpi);
   impl_->textColor = win32::ToColorRef(font.color);
 }
 
 namespace {
 
-// Creates a control of the form at its design place, in the form's font, and makes the
-// contents at least as large.
+// Creates a control of the form at its design place at the form's scale, in the form's
+// font, and makes the contents at least as large.
 HWND Place(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
            const std::wstring& text, WORD id, DWORD exStyle = 0) {
-  HWND control = ::CreateWindowExW(exStyle, windowClass, text.c_str(),
-                                   WS_CHILD | WS_VISIBLE | style, bounds.left - form.scrolled.x,
-                                   bounds.top - form.scrolled.y, bounds.width, bounds.height,
-                                   form.window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
+  const Bounds at = win32::Scale(bounds, form.dpi);
+  HWND control = ::CreateWindowExW(
+      exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left - form.scrolled.x,
+      at.top - form.scrolled.y, at.width, at.height, form.window,
+      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+  form.placed.push_back({control, bounds});
   if (form.font != nullptr) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
   }
@@ -304,7 +402,8 @@ Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
                       const FontSpec& font) {
   Label* label = AddLabel(name, bounds, text);
   Label::Impl& impl = label->Internals();
-  impl.font = win32::MakeFont(font);
+  impl.ownFont = font;
+  impl.font = win32::MakeFont(font, impl_->dpi);
   impl.color = win32::ToColorRef(font.color);
   impl.ownColor = true;
   ::SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font), FALSE);
@@ -397,6 +496,8 @@ void Form::FinishControls() {
     after = control;
   }
   if (!order.empty()) impl_->lastFocus = order.front().second;
+  // Again with the menu bar, and with the controls' extent known.
+  PlaceWindow(*impl_);
   UpdateScrollBars(*impl_);
 }
 

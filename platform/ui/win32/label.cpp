@@ -3,17 +3,15 @@
 namespace platform::ui {
 namespace {
 
-// The width the label's text takes in font.
-LONG TextWidth(HWND window, HFONT font, const std::wstring& text) {
+// The width and height the label's text takes in font.
+SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
   HDC dc = ::GetDC(window);
   HGDIOBJ old = ::SelectObject(dc, font);
   RECT needed{0, 0, 0, 0};
   ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
   ::SelectObject(dc, old);
   ::ReleaseDC(window, dc);
-  return needed.right;
+  return {needed.right, needed.bottom};
 }
 
 LONG AverageWidth(HWND window, HFONT font) {
@@ -32,26 +30,35 @@ namespace win32 {
 
 // Where the system has no font of the design's name, its substitute may be wider than
 // the design's face, and the text would be cut at the box's edge: the font is then
-// narrowed until the text fits. With the design's own fonts nothing changes.
+// narrowed until the text fits. A scaled font's line may also come out a pixel taller
+// than the scaled box (the face rounds its ascent and descent each on its own): it is
+// then made a pixel smaller. With the design's own fonts at 96 dpi nothing changes.
 void FitLabelText(Label::Impl& label) {
   HFONT font = reinterpret_cast<HFONT>(::SendMessageW(label.window, WM_GETFONT, 0, 0));
   if (font == nullptr) return;
   RECT box;
   ::GetClientRect(label.window, &box);
   const std::wstring text = WindowText(label.window);
-  LONG width = TextWidth(label.window, font, text);
-  if (width <= box.right) return;
+  SIZE size = TextSize(label.window, font, text);
+  if (size.cx <= box.right && size.cy <= box.bottom) return;
   LOGFONTW wanted{};
   ::GetObjectW(font, sizeof wanted, &wanted);
-  LONG average = wanted.lfWidth != 0 ? wanted.lfWidth : AverageWidth(label.window, font);
-  for (int attempt = 0; attempt < 20 && width > box.right && average > 1; ++attempt) {
-    wanted.lfWidth = std::max<LONG>(1, average * box.right / width);
-    if (wanted.lfWidth >= average) wanted.lfWidth = average - 1;
-    average = wanted.lfWidth;
+  const auto remake = [&] {
     font = ::CreateFontIndirectW(&wanted);
-    width = TextWidth(label.window, font, text);
+    size = TextSize(label.window, font, text);
     if (label.fitted != nullptr) ::DeleteObject(label.fitted);
     label.fitted = font;
+  };
+  if (size.cy > box.bottom && wanted.lfHeight < -1) {
+    ++wanted.lfHeight;
+    remake();
+  }
+  LONG average = wanted.lfWidth != 0 ? wanted.lfWidth : AverageWidth(label.window, font);
+  for (int attempt = 0; attempt < 20 && size.cx > box.right && average > 1; ++attempt) {
+    wanted.lfWidth = std::max<LONG>(1, average * box.right / size.cx);
+    if (wanted.lfWidth >= average) wanted.lfWidth = average - 1;
+    average = wanted.lfWidth;
+    remake();
   }
   ::SendMessageW(label.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,10 +33,26 @@ std::wstring FromMessage(const std::string& text);
 // The window text of a window, whole.
 std::wstring WindowText(HWND window);
 
+// The design's numbers are pixels at this many dots per inch; a window shows them
+// scaled to its own (scale.cpp makes every size the backend gives a window).
+constexpr int kDesignDpi = 96;
+// A design number at dpi, rounded as the system rounds (MulDiv).
+int Scale(int design, UINT dpi);
+// A design rectangle at dpi: its edges scaled, so that the design's gaps are kept.
+Bounds Scale(Bounds design, UINT dpi);
+// The dots per inch the window is shown at (the system's where windows have no own).
+UINT DpiOf(HWND window);
+// What the window's frame, caption and menu bar add to its inside at dpi, as the system
+// draws them for its style.
+SIZE FrameSize(HWND window, UINT dpi);
+// The system's title bar, menu and message box metrics at dpi.
+NONCLIENTMETRICSW NonClientMetrics(UINT dpi);
+
 COLORREF ToColorRef(Color color);
-// A font of the design by name, pixel height, style and character set; the backend
-// keeps every font it made until the program ends.
-HFONT MakeFont(const FontSpec& font);
+// A font of the design by name, pixel height at 96 dpi, style and character set, made
+// for dpi; the backend keeps every font it made until the program ends, and makes each
+// once.
+HFONT MakeFont(const FontSpec& font, UINT dpi);
 
 // The window class of the forms, registered once.
 const wchar_t* FormClass();
@@ -67,8 +84,9 @@ namespace platform::ui {
 
 struct Label::Impl {
   HWND window;
-  HFONT font = nullptr;    // the design's font
-  HFONT fitted = nullptr;  // a narrowed one that the text fits, when the design's is wider
+  std::optional<FontSpec> ownFont;  // the label's own font in the design, if it has one
+  HFONT font = nullptr;             // the design's font at the form's scale
+  HFONT fitted = nullptr;           // a narrowed one that the text fits, when the design's is wider
   COLORREF color = 0;
   bool ownColor = false;
 };
@@ -100,16 +118,26 @@ struct OpenDialog::Impl {
 };
 
 struct Form::Impl {
+  // A control and its place in the design, at 96 dpi.
+  struct Placed {
+    HWND control;
+    Bounds bounds;
+  };
+
   HWND window = nullptr;
   HWND tooltip = nullptr;
   HMENU menuBar = nullptr;
   HBRUSH background = nullptr;
-  HFONT font = nullptr;
+  UINT dpi = win32::kDesignDpi;      // the scale the window is laid out at
+  std::optional<Bounds> bounds;      // the design's place and outer size, at 96 dpi
+  std::optional<FontSpec> fontSpec;  // the design's font of the controls
+  HFONT font = nullptr;              // ... made at the window's scale
   COLORREF textColor = 0;
   bool main = false;
-  WORD nextId = 100;  // command ids of controls and menu items
-  SIZE contents{0, 0};
-  POINT scrolled{0, 0};
+  WORD nextId = 100;     // command ids of controls and menu items
+  SIZE contents{0, 0};   // the controls' extent in the design, at 96 dpi
+  POINT scrolled{0, 0};  // in pixels at the window's scale
+  std::vector<Placed> placed;
   HWND lastFocus = nullptr;
   std::vector<std::pair<int, HWND>> tabOrder;
   std::vector<std::pair<WORD, std::function<void()>>> commands;
