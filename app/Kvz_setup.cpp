@@ -2,10 +2,15 @@
 
 #include "app/kvz.h"
 #include "app/setup.h"
+#include "identity.h"
 #include "platform/ui/application.h"
 
+platform::ui::ProgramIdentity TambletIdentity() {
+  return {TAMBLET_PROGRAM, TAMBLET_APP_ID, TAMBLET_VERSION, TAMBLET_QT_TRANSLATION};
+}
+
 int KvzSetup(int& argc, char** argv) {
-  platform::ui::Application application(argc, argv);
+  platform::ui::Application application(argc, argv, TambletIdentity());
   StartWindows(application);
   return application.Run();
 }

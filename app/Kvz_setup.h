@@ -2,13 +2,14 @@
 // loop until the main window closes.
 #pragma once
 
-namespace platform::ui {
-class Application;
-}
+#include "platform/ui/application.h"
 
 // The whole entry, in order: initialises the application object, then StartWindows,
 // then runs the event loop until the main window closes. Returns the exit code.
 int KvzSetup(int& argc, char** argv);
+
+// The program's identity as the build names it (identity.h).
+platform::ui::ProgramIdentity TambletIdentity();
 
 // Steps 2 to 4 of the entry: sets the title "Tamblet " and the program's icon, creates
 // the main window (shown as soon as its FormCreate has recorded StartDir), and creates

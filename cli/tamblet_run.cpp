@@ -30,6 +30,7 @@
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "engine/run.h"
+#include "identity.h"
 #include "platform/errors.h"
 #include "platform/native_text.h"
 
@@ -72,9 +73,9 @@ void PrintHelp() {
 void PrintVersion() {
   std::printf(
       "%s %s\n"
-      "Copyright (C) 2026 Rorode.\n"
+      "Copyright (C) 2026 %s.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
-      kProgram, TAMBLET_VERSION);
+      kProgram, TAMBLET_RELEASE_VERSION, TAMBLET_COMPANY);
 }
 
 // The status of a command that wrote to standard output: what is still buffered is

@@ -1,21 +1,20 @@
-# The Debian package `make package` writes with CPack: tamblet_2.0.0_<arch>.deb, with the
+# The Debian package `make package` writes with CPack: tamblet_<version>_<arch>.deb, with the
 # programs, the manuals, the menu entry, the metainfo, the icons and the copyright and
 # changelog files, all under /usr. Library dependencies come from dpkg-shlibdeps; the
 # others are what the windows need at run time and no library names: the fonts that
 # stand in for the design's, and Qt's Russian texts for the open-file dialog.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tamblet)
-set(CPACK_PACKAGE_VERSION
-    ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
-set(CPACK_PACKAGE_VENDOR "Rorode")
-set(CPACK_PACKAGE_CONTACT "Rorode <rorode@zuda.test>")
+set(CPACK_PACKAGE_NAME ${TAMBLET_PROGRAM})
+set(CPACK_PACKAGE_VERSION ${TAMBLET_RELEASE_VERSION})
+set(CPACK_PACKAGE_VENDOR ${TAMBLET_COMPANY})
+set(CPACK_PACKAGE_CONTACT ${TAMBLET_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zuda.test/tamblet/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAMBLET_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "make a series of copies of a web page with back-links inserted
 Tamblet is a small utility for the authors of web pages. From one source

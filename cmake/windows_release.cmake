@@ -5,9 +5,6 @@
 # copyright are the project's; packaging/windows/make_release.sh stages the files in
 # release/tamblet-<version>/ and makes both from there (zip and makensis, Debian zip and
 # nsis).
-set(TAMBLET_RELEASE_VERSION
-    ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
-set(TAMBLET_RELEASE_VENDOR ${CPACK_PACKAGE_VENDOR})
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TAMBLET_RELEASE_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 set(release ${CMAKE_BINARY_DIR}/release)
 set(dist ${CMAKE_BINARY_DIR}/dist)

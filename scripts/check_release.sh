@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-package}
 
-desktop-file-validate data/*.desktop
-appstreamcli validate --no-net data/*.metainfo.xml
+desktop-file-validate "$build"/data/*.desktop
+appstreamcli validate --no-net "$build"/data/*.metainfo.xml
 
 debs=("$build"/tamblet_*.deb)
 [ -f "${debs[0]}" ] || { echo "check_release: no package in $build" >&2; exit 1; }

@@ -25,12 +25,25 @@
 
 namespace platform::ui {
 
+// Who the program is, as its build names it; the application object is handed it and
+// names no program of its own.
+struct ProgramIdentity {
+  // The program's file name: its window class, and how it names itself on standard error.
+  std::string name;
+  // The desktop's id of the program's menu entry and icon.
+  std::string appId;
+  std::string version;
+  // The window system's own texts (a dialog's buttons) in the interface's language: the
+  // name of the toolkit's translation to load, where the backend has one.
+  std::string translation;
+};
+
 class Application {
  public:
   struct Impl;
-  // Initialises the window system for the program (or takes the one that is set up
-  // already, as in tests).
-  Application(int& argc, char** argv);
+  // Initialises the window system for the program named by identity (or takes the one
+  // that is set up already, as in tests).
+  Application(int& argc, char** argv, const ProgramIdentity& identity);
   // Frees the forms, newest first, and clears the pointers CreateForm filled.
   ~Application();
   Application(const Application&) = delete;

@@ -125,7 +125,8 @@ char name[] = "tamblet";
 char* argv[] = {name, nullptr};
 }  // namespace
 
-Program::Program() : application_(std::make_unique<platform::ui::Application>(argc, argv)) {
+Program::Program()
+    : application_(std::make_unique<platform::ui::Application>(argc, argv, TambletIdentity())) {
   StartWindows(*application_);
 }
 

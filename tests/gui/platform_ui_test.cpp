@@ -32,7 +32,9 @@ class PlatformUiTest : public QObject {
     static int argc = 1;
     static char name[] = "platform_ui_test";
     static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<Application>(argc, argv);
+    application_ = std::make_unique<Application>(
+        argc, argv,
+        platform::ui::ProgramIdentity{name, "test.zuda.PlatformUiTest", "1.0", "qtbase_ru"});
     application_->SetTitle("Tamblet ");
   }
   void cleanupTestCase() { application_.reset(); }

@@ -74,7 +74,7 @@ class WindowTest : public ::testing::Test {
   int argc_ = 1;
   char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
   std::string boxes_;
-  platform::ui::Application application_{argc_, argv_};
+  platform::ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
 TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {

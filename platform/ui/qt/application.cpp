@@ -17,10 +17,6 @@
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 
-#ifndef TAMBLET_VERSION
-#define TAMBLET_VERSION ""
-#endif
-
 namespace platform::ui {
 
 struct Application::Impl {
@@ -30,26 +26,25 @@ struct Application::Impl {
 
 namespace {
 Application* instance = nullptr;
-// The program's name: its window class on X11, and how it names itself on standard error.
-constexpr char kProgramName[] = "tamblet";
 }  // namespace
 
-Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+Application::Application(int& argc, char** argv, const ProgramIdentity& identity)
+    : impl_(std::make_unique<Impl>()) {
   if (QCoreApplication::instance() == nullptr) {
-    impl_->ownApplication = qt::OpenDisplay(argc, argv, kProgramName);
+    impl_->ownApplication = qt::OpenDisplay(argc, argv, identity.name.c_str());
   }
   instance = this;
   // The window class on X11 and the application id on Wayland, which tie the windows to
   // the desktop entry and its icon.
-  QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
-  QGuiApplication::setDesktopFileName(QStringLiteral("test.zuda.Tamblet"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(TAMBLET_VERSION));
+  QCoreApplication::setApplicationName(qt::ToText(identity.name));
+  QGuiApplication::setDesktopFileName(qt::ToText(identity.appId));
+  QCoreApplication::setApplicationVersion(qt::ToText(identity.version));
   // The main-window rule decides when the program ends, not the last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the open-file dialog's buttons and columns) in the interface's
   // language; without the translations they stay English.
   impl_->translator = std::make_unique<QTranslator>();
-  if (impl_->translator->load(QStringLiteral("qtbase_ru"),
+  if (impl_->translator->load(qt::ToText(identity.translation),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(impl_->translator.get());
   }

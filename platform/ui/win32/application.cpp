@@ -25,7 +25,7 @@ win32::ErrorBoxHook& BoxHook() {
   return hook;
 }
 
-const wchar_t kOwnerClass[] = L"TambletApplication";
+const wchar_t kOwnerClass[] = L"ApplicationOwner";
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -56,7 +56,7 @@ HWND OwnerWindow() { return ownerWindow; }
 
 }  // namespace win32
 
-Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
+Application::Application(int&, char**, const ProgramIdentity&) : impl_(std::make_unique<Impl>()) {
   instance = this;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
