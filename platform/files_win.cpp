@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cctype>
 #include <string>
 
 #include "platform/errors.h"
@@ -25,11 +26,28 @@ std::atomic<std::size_t> openCount{0};
 // The most one ReadFile or WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
+// True when every ":" of name is a drive's: "C:page" names a file in drive C's current
+// folder, but any other colon names a stream of a file ("ab:c" is the hidden stream "c"
+// of a file "ab" on NTFS), which the program never means. The drive may follow the
+// prefix of a long or a device name ("\\?\C:...", "\\.\C:...").
+bool OnlyDriveColons(const std::string& name) {
+  std::size_t drive = name.rfind("\\\\?\\", 0) == 0 || name.rfind("\\\\.\\", 0) == 0 ? 4 : 0;
+  for (std::size_t colon = name.find(':'); colon != std::string::npos;
+       colon = name.find(':', colon + 1)) {
+    const unsigned char letter = static_cast<unsigned char>(name[drive]);
+    const bool isDrive = colon == drive + 1 && letter < 0x80 && std::isalpha(letter);
+    if (!isDrive) return false;
+  }
+  return true;
+}
+
 // The name as the system's wide calls take it. Every name the layer opens, makes,
-// moves or removes passes here: one holding a zero byte is refused with 3. The bytes are
-// in the ANSI code page, as the program's stored names and settings are.
+// moves or removes passes here: one holding a zero byte is refused with 3, one with a
+// colon that is not a drive's with the system's code for a name it cannot take (123).
+// The bytes are in the ANSI code page, as the program's stored names and settings are.
 std::wstring WideName(const std::string& name) {
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
+  if (!OnlyDriveColons(name)) throw InOutError(ERROR_INVALID_NAME);
   return ToWide(CP_ACP, name);
 }
 
