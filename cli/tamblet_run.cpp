@@ -31,7 +31,7 @@ constexpr int kRunFailed = 1;
 constexpr int kBadUsage = 2;
 
 void PrintHelp() {
-  std::printf(
+  cli::Out(
       "Usage: %s [--settings-dir DIR] [--whole-pages] [--quiet] SOURCE LINE BASE\n"
       "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
       "templates file inserted before line LINE, as the \"Размножить\" button does.\n"
@@ -54,7 +54,7 @@ void PrintHelp() {
 }
 
 void PrintVersion() {
-  std::printf(
+  cli::Out(
       "%s %s\n"
       "Copyright (C) 2026 Rorode.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
@@ -63,8 +63,7 @@ void PrintVersion() {
 
 // Reports a wrong command line in the GNU tools' words and gives the usage status.
 int BadUsage(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  cli::Err("%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
   return kBadUsage;
 }
 
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
   } catch (const std::exception& error) {
     progress.End();
-    std::fprintf(stderr, "%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
+    cli::Err("%s: %s\n", kProgram, platform::BoxText(error.what()).c_str());
     return kRunFailed;
   }
   progress.Erase();
