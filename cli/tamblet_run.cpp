@@ -18,6 +18,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "engine/run.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
                             {"help", no_argument, nullptr, kHelp},
                             {"version", no_argument, nullptr, kVersion},
                             {nullptr, 0, nullptr, 0}};
+  if (const std::string refused = cli::RefusedArgument(); !refused.empty()) {
+    cli::Err("%s: %s\n", kProgram, platform::BoxText(refused).c_str());
+    return kRunFailed;
+  }
   std::string settingsDir = ".";
   engine::RunOptions run;
   bool quiet = false;

@@ -68,6 +68,26 @@ class TambletRunWin : public ::testing::Test {
   testing_support::TempDir dir_;
 };
 
+// An argument the ANSI code page cannot hold is refused before anything is read, where the
+// C library's conversion would have named another file ("cafe.html" by Windows' best
+// fit, "caf?.html" under Wine).
+TEST_F(TambletRunWin, AnArgumentTheCodePageCannotHoldIsRefused) {
+  testing_support::WriteBytes(dir_.File("cafe.html"), "a\r\nb");
+  const std::string errName = dir_.File("err.txt");
+  HANDLE err = Inheritable(Wide(errName), CREATE_ALWAYS);
+  ASSERT_NE(err, INVALID_HANDLE_VALUE);
+  const std::wstring source = Wide(dir_.File("caf")) + L"\u00E9.html";
+  EXPECT_EQ(RunProgram({L"--settings-dir", Wide(dir_.Path()), source, L"1", Wide(dir_.File("out"))},
+                       err, err),
+            1u);
+  ::CloseHandle(err);
+  EXPECT_EQ(testing_support::ReadBytes(errName),
+            "tamblet-run: '?' in '" + dir_.File("caf") +
+                "?.html' is not a character of code page 1251.\r\n")
+      << "'?' for the character 1251 lacks";
+  EXPECT_FALSE(testing_support::Exists(dir_.File("out1.html")));
+}
+
 // Redirected, the texts are bytes of the ANSI code page, lines ended by CR LF.
 TEST_F(TambletRunWin, RedirectedTextsAreInTheAnsiCodePage) {
   const std::string outName = dir_.File("out.txt");
@@ -120,11 +140,13 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
   std::wstring rows;
   DWORD helped = 255;
   DWORD failed = 255;
+  DWORD refused = 255;
   if (real) {
     ::SetConsoleOutputCP(437);
     helped = RunProgram({L"--help"}, console, console);
     failed = RunProgram({L"--settings-dir", Wide(dir_.Path()), L"src.html", L"Её", L"out"}, console,
                         console);
+    refused = RunProgram({L"caf\u00E9.html", L"1", L"out"}, console, console);
     rows = ConsoleRows(console);
   }
   if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
@@ -134,10 +156,12 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
   if (!real) GTEST_SKIP() << "the system gave no console (Wine without a display)";
   EXPECT_EQ(helped, 0u);
   EXPECT_EQ(failed, 1u);
+  EXPECT_EQ(refused, 1u);
   for (const wchar_t* line :
        {L"\n  --help              display this help and exit\n",
         L"\ntemplates file inserted before line LINE, as the \"Размножить\" button does.\n",
-        L"\ntamblet-run: 'Её' is not a valid integer value.\n"}) {
+        L"\ntamblet-run: 'Её' is not a valid integer value.\n",
+        L"\ntamblet-run: 'é' in 'café.html' is not a character of code page 1251.\n"}) {
     EXPECT_NE((L"\n" + rows).find(line), std::wstring::npos)
         << ::testing::PrintToString(std::wstring(line)) << " missing in "
         << ::testing::PrintToString(rows);
