@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <string>
+#include <type_traits>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -16,6 +17,10 @@
 #include "platform/wide_text_win.h"
 
 namespace platform {
+
+// files.h names the handle type without windows.h.
+static_assert(std::is_same_v<PlatformFile, HANDLE>);
+
 namespace {
 
 // Files open through the layer, for OpenFileCount.
