@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/terminal.h"
+
 namespace cli {
 
 ProgressLine::ProgressLine(std::FILE* out, Clock clock)
@@ -22,7 +24,7 @@ void ProgressLine::Draw() {
   std::string line = shown_ != 0 ? "\r" + text_ : text_;
   // A shorter text covers what is left of the longer one.
   if (text_.size() < shown_) line.append(shown_ - text_.size(), ' ');
-  std::fputs(line.c_str(), out_);
+  Write(out_, line);
   std::fflush(out_);
   shown_ = std::max(shown_, text_.size());
   current_ = true;
@@ -33,7 +35,7 @@ void ProgressLine::Erase() {
   std::string blank(shown_ + 2, ' ');
   blank.front() = '\r';
   blank.back() = '\r';
-  std::fputs(blank.c_str(), out_);
+  Write(out_, blank);
   std::fflush(out_);
   shown_ = 0;
 }
@@ -41,7 +43,7 @@ void ProgressLine::Erase() {
 void ProgressLine::End() {
   if (text_.empty()) return;
   if (!current_) Draw();
-  std::fputs("\n", out_);
+  Write(out_, "\n");
   std::fflush(out_);
   shown_ = 0;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "engine/run.h"
@@ -41,7 +42,7 @@ constexpr int kRunFailed = 1;
 constexpr int kBadUsage = 2;
 
 void PrintHelp() {
-  std::printf(
+  cli::Out(
       "Usage: %s [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]\n"
       "                   SOURCE LINE BASE\n"
       "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
@@ -71,7 +72,7 @@ void PrintHelp() {
 }
 
 void PrintVersion() {
-  std::printf(
+  cli::Out(
       "%s %s\n"
       "Copyright (C) 2026 %s.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
@@ -85,27 +86,29 @@ int OutputWritten() {
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   if (errno != 0) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+    cli::Err("%s: write error: %s\n", kProgram, std::strerror(errno));
   } else {
-    std::fprintf(stderr, "%s: write error\n", kProgram);
+    cli::Err("%s: write error\n", kProgram);
   }
   return kRunFailed;
 }
 
 // Prints why the run stopped: the error box's text, after the name of the file the
-// failure concerns when there is one. Nothing is joined first: after a failed allocation
-// there may be no room for it.
+// failure concerns when there is one (a name in the system's text, the ANSI code page
+// on Windows).
 void PrintStop(const std::exception& error) {
   const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
-  const bool named = failure != nullptr && !failure->FileName().empty();
-  std::fprintf(stderr, "%s: %s%s%s\n", kProgram, named ? failure->FileName().c_str() : "",
-               named ? ": " : "", platform::ErrorBoxText(error).c_str());
+  if (failure != nullptr && !failure->FileName().empty()) {
+    cli::Err("%s: %s: %s\n", kProgram, platform::SystemTextToUtf8(failure->FileName()).c_str(),
+             platform::ErrorBoxText(error).c_str());
+  } else {
+    cli::Err("%s: %s\n", kProgram, platform::ErrorBoxText(error).c_str());
+  }
 }
 
 // Reports a wrong command line in the GNU tools' words and gives the usage status.
 int BadUsage(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  cli::Err("%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
   return kBadUsage;
 }
 
@@ -124,10 +127,10 @@ bool TakesNoArgument(const option* options, const std::string& name) {
 // Names each file the run read as one line for want of a CR, on a line of its own.
 void WarnOfLfLines(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    std::fprintf(stderr,
-                 "%s: %s: warning: its lines end in LF alone, so it is read as one line; "
-                 "--lf-lines ends lines at LF\n",
-                 kProgram, name.c_str());
+    cli::Err(
+        "%s: %s: warning: its lines end in LF alone, so it is read as one line; "
+        "--lf-lines ends lines at LF\n",
+        kProgram, platform::SystemTextToUtf8(name).c_str());
   }
 }
 
@@ -142,6 +145,10 @@ int main(int argc, char** argv) {
                             {"help", no_argument, nullptr, kHelp},
                             {"version", no_argument, nullptr, kVersion},
                             {nullptr, 0, nullptr, 0}};
+  if (const std::string refused = cli::RefusedArgument(); !refused.empty()) {
+    cli::Err("%s: %s\n", kProgram, platform::BoxText(refused).c_str());
+    return kRunFailed;
+  }
   std::string settingsDir = ".";
   engine::RunOptions run;
   bool quiet = false;

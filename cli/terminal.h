@@ -1,9 +1,33 @@
-// Whether standard error is a terminal, where tamblet-run shows its progress line; one
-// file a platform (terminal_posix.cpp, terminal_win.cpp).
+// tamblet-run's output where it goes: whether standard error is a terminal (where the
+// progress line is shown), and the program's texts written so that they read right
+// there. One file a platform (terminal_posix.cpp, terminal_win.cpp).
 #pragma once
+
+#include <cstdio>
+#include <string>
 
 namespace cli {
 
 bool StandardErrorIsTerminal();
+
+// Writes text, UTF-8 like every text of the program, to stream (stdout or stderr). On
+// Linux the bytes go as they are. On Windows a console gets the text as UTF-16
+// (WriteConsoleW), so that it reads right whatever the console's code page; a file, a
+// pipe or a device gets it in the ANSI code page, as the system's own tools write (a
+// character the code page lacks becomes "?"), through the stream, whose text mode ends
+// lines in CR LF. Returns false when the text could not be written; a failure on the
+// stream also shows in ferror(stream).
+bool Write(std::FILE* stream, const std::string& text);
+
+// Write, to standard output (Out) or standard error (Err), of the text printf makes of
+// format and the arguments.
+#if defined(__GNUC__)
+#define TAMBLET_PRINTF_LIKE __attribute__((format(printf, 1, 2)))
+#else
+#define TAMBLET_PRINTF_LIKE
+#endif
+TAMBLET_PRINTF_LIKE bool Out(const char* format, ...);
+TAMBLET_PRINTF_LIKE bool Err(const char* format, ...);
+#undef TAMBLET_PRINTF_LIKE
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // The errors that stop a user action. Every failure in the program is raised as one of
 // these and caught in one place, the application's default handler, which shows the
-// message in the error box. Messages are byte strings (UTF-8 in this program's texts).
+// message in the error box. Messages are UTF-8 on every platform: a system text quoted
+// in one (a field's text, a name) is converted first (platform::SystemTextToUtf8).
 #pragma once
 
 #include <exception>

@@ -26,6 +26,9 @@
 // The empty name stands for a standard stream, which a windowed program does not have:
 // opening it succeeds and the first read or write fails with code 6. Nothing is ever
 // created under the empty name.
+//
+// On Windows the system itself keeps the sharing rules, against other processes too, and
+// the layer keeps no table (see files_win.cpp).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,17 @@
 #include <string>
 
 namespace platform {
+
+// The system's handle of an open file, each system's own type: a descriptor on POSIX, a
+// HANDLE on Windows (a void*: windows.h stays out of this header). kNoFile is the value
+// of a handle that holds no file.
+#if defined(_WIN32)
+using PlatformFile = void*;
+inline constexpr PlatformFile kNoFile = nullptr;
+#else
+using PlatformFile = int;
+inline constexpr PlatformFile kNoFile = -1;
+#endif
 
 enum class Access { Read, CreateFresh, Append };
 
@@ -52,11 +66,12 @@ class OsFile {
   // the name is held to mean the same file. The sharing rules still apply to it, and a
   // collision this process can cause (the file opened meanwhile under another name) is
   // still refused; only a file swapped under the name by another program goes unseen.
-  // This saves a call on every line of a page, which is appended line by line.
+  // This saves a call on every line of a page, which is appended line by line. (On Windows
+  // every open asks the system, which keeps the sharing rules itself.)
   void Open(const std::string& name, Access access);
 
   // Drops the identity kept for a reopen: the next open asks the system.
-  void Forget() noexcept { known_ = false; }
+  void Forget() noexcept;
 
   // Reads up to size bytes into buffer; returns how many, 0 at the end of the file
   // (a broken pipe reads as the end). Throws InOutError.
@@ -78,12 +93,17 @@ class OsFile {
   void Release() noexcept;
 
   bool open_ = false;
-  int fd_ = -1;  // -1 for the absent standard stream of the empty name
+  bool writing_ = false;
+#if defined(_WIN32)
+  PlatformFile handle_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
+#else
+  PlatformFile fd_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
+  // The sharing table's key of the open file.
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
-  bool writing_ = false;
   bool known_ = false;  // device_ and inode_ are those of knownName_
   std::string knownName_;
+#endif
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old
@@ -125,10 +145,14 @@ class FileReplacement {
  private:
   void Abandon() noexcept;
 
-  int fd_ = -1;
-  std::string target_;     // the file replaced, links followed
-  std::string temporary_;  // the new file, until it is renamed; empty when in place
-  OsFile inPlace_;         // the target itself, where no temporary file can be made
+#if defined(_WIN32)
+  PlatformFile handle_ = kNoFile;  // the new file, until it is closed
+#else
+  PlatformFile fd_ = kNoFile;
+#endif
+  std::string target_;      // the file replaced, links followed
+  std::string temporary_;   // the new file, until it is renamed; empty when in place
+  OsFile inPlace_;          // the target itself, where no temporary file can be made
   // Whether the target existed (Windows replaces it, or moves over a name); POSIX does
   // not ask.
   [[maybe_unused]] bool replacing_ = false;

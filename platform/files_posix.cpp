@@ -123,6 +123,8 @@ int CodeForMissing(const std::string& name) {
 
 OsFile::~OsFile() { CloseQuietly(); }
 
+void OsFile::Forget() noexcept { known_ = false; }
+
 void OsFile::Open(const std::string& name, Access access) {
   CloseQuietly();
   writing_ = access != Access::Read;

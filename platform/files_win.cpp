@@ -6,8 +6,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdint>
+#include <cctype>
 #include <string>
+#include <type_traits>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -16,6 +17,10 @@
 #include "platform/wide_text_win.h"
 
 namespace platform {
+
+// files.h names the handle type without windows.h.
+static_assert(std::is_same_v<PlatformFile, HANDLE>);
+
 namespace {
 
 // Files open through the layer, for OpenFileCount.
@@ -23,36 +28,69 @@ std::atomic<std::size_t> openCount{0};
 
 [[noreturn]] void RaiseLastError() { throw InOutError(static_cast<int>(::GetLastError())); }
 
-// Handles are kept in the int of files.h: Windows handles carry 32 significant bits,
-// and sign-extending them back gives the same handle.
-int Stored(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
-HANDLE Handle(int stored) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(stored)); }
-
 // The most one ReadFile or WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
+// True when every ":" of name is a drive's: "C:page" names a file in drive C's current
+// folder, but any other colon names a stream of a file ("ab:c" is the hidden stream "c"
+// of a file "ab" on NTFS), which the program never means. The drive may follow the
+// prefix of a long or a device name ("\\?\C:...", "\\.\C:...").
+bool OnlyDriveColons(const std::string& name) {
+  std::size_t drive = name.rfind("\\\\?\\", 0) == 0 || name.rfind("\\\\.\\", 0) == 0 ? 4 : 0;
+  for (std::size_t colon = name.find(':'); colon != std::string::npos;
+       colon = name.find(':', colon + 1)) {
+    const unsigned char letter = static_cast<unsigned char>(name[drive]);
+    const bool isDrive = colon == drive + 1 && letter < 0x80 && std::isalpha(letter);
+    if (!isDrive) return false;
+  }
+  return true;
+}
+
+// The name as the system's wide calls take it. Every name the layer opens, makes,
+// moves or removes passes here: one holding a zero byte is refused with 3, one with a
+// colon that is not a drive's with the system's code for a name it cannot take (123).
+// The bytes are in the ANSI code page, as the program's stored names and settings are.
+std::wstring WideName(const std::string& name) {
+  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
+  if (!OnlyDriveColons(name)) throw InOutError(ERROR_INVALID_NAME);
+  return ToWide(CP_ACP, name);
+}
+
+// Writes all size bytes to file, in calls of at most kMostPerCall. Throws InOutError; a
+// write that moves nothing is a full disk.
+void WriteAll(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
+    if (!sys::WriteFile(file, data, asked, &put)) RaiseLastError();
+    if (put == 0) throw InOutError(codes::kDiskFull);
+    data += put;
+    size -= put;
+  }
+}
 
 }  // namespace
 
 OsFile::~OsFile() { CloseQuietly(); }
 
+void OsFile::Forget() noexcept {}
+
 void OsFile::Open(const std::string& name, Access access) {
   CloseQuietly();
   writing_ = access != Access::Read;
   if (name.empty()) {
-    fd_ = -1;
+    handle_ = kNoFile;
     open_ = true;
     return;
   }
-  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
-  // The bytes are in the ANSI code page, as the program's stored names and settings are.
-  std::wstring wide = ToWide(CP_ACP, name);
+  const std::wstring wide = WideName(name);
 
   // Create-or-truncate opens without truncating: the name may turn out to be a device,
   // which is refused, and its bytes must not change then.
   DWORD rights = writing_ ? GENERIC_WRITE : GENERIC_READ;
   DWORD share = writing_ ? 0 : FILE_SHARE_READ;
   DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
-  HANDLE handle = sys::CreateFile(wide.c_str(), rights, share, disposition);
+  HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
   if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
 
   DWORD code = NO_ERROR;
@@ -71,16 +109,16 @@ void OsFile::Open(const std::string& name, Access access) {
     sys::CloseHandle(handle);
     throw InOutError(static_cast<int>(code));
   }
-  fd_ = Stored(handle);
+  handle_ = handle;
   open_ = true;
   ++openCount;
 }
 
 std::size_t OsFile::Read(char* buffer, std::size_t size) {
-  if (fd_ == -1) throw InOutError(codes::kInvalidHandle);
+  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
   DWORD got = 0;
   DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-  if (!sys::ReadFile(Handle(fd_), buffer, asked, &got)) {
+  if (!sys::ReadFile(handle_, buffer, asked, &got)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
     RaiseLastError();
   }
@@ -88,35 +126,28 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
-  if (fd_ == -1) throw InOutError(codes::kInvalidHandle);
-  while (size > 0) {
-    DWORD put = 0;
-    DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-    if (!sys::WriteFile(Handle(fd_), data, asked, &put)) RaiseLastError();
-    if (put == 0) throw InOutError(codes::kDiskFull);
-    data += put;
-    size -= put;
-  }
+  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
+  WriteAll(handle_, data, size);
 }
 
 void OsFile::Release() noexcept {
-  if (fd_ != -1) --openCount;
+  if (handle_ != kNoFile) --openCount;
   open_ = false;
-  fd_ = -1;
+  handle_ = kNoFile;
 }
 
 void OsFile::Close() {
   if (!open_) return;
-  int stored = fd_;
+  HANDLE handle = handle_;
   Release();
-  if (stored != -1 && !sys::CloseHandle(Handle(stored))) RaiseLastError();
+  if (handle != kNoFile && !sys::CloseHandle(handle)) RaiseLastError();
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  int stored = fd_;
+  HANDLE handle = handle_;
   Release();
-  if (stored != -1) sys::CloseHandle(Handle(stored));
+  if (handle != kNoFile) sys::CloseHandle(handle);
 }
 
 std::size_t OpenFileCount() { return openCount; }
@@ -133,19 +164,17 @@ FileReplacement::~FileReplacement() { Abandon(); }
 
 void FileReplacement::Open(const std::string& name) {
   Abandon();
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    throw InOutError(codes::kInvalidFilename);
-  }
-  const std::wstring wideTarget = ToWide(CP_ACP, name);
+  if (name.empty()) throw InOutError(codes::kInvalidFilename);
+  const std::wstring wideTarget = WideName(name);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  HANDLE existing = sys::CreateFile(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
+  HANDLE existing = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
   if (existing == INVALID_HANDLE_VALUE) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
   } else {
     DWORD type = sys::GetFileType(existing);
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
     DWORD old = 0;
-    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::GetFileAttributes(existing, &old)) {
+    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::AttributesOf(existing, &old)) {
       code = ::GetLastError();
     }
     if (!sys::CloseHandle(existing) && code == NO_ERROR) code = ::GetLastError();
@@ -159,10 +188,10 @@ void FileReplacement::Open(const std::string& name) {
   target_ = name;
   for (int tries = 0;; ++tries) {
     std::string temporary = TemporaryName(target_, "\\/:");
-    std::wstring wide = ToWide(CP_ACP, temporary);
-    HANDLE handle = sys::CreateFile(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
+    std::wstring wide = WideName(temporary);
+    HANDLE handle = sys::OpenHandle(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
     if (handle != INVALID_HANDLE_VALUE) {
-      fd_ = Stored(handle);
+      handle_ = handle;
       temporary_ = std::move(temporary);
       return;
     }
@@ -185,21 +214,12 @@ void FileReplacement::Write(const char* data, std::size_t size) {
     inPlace_.Write(data, size);
     return;
   }
-  if (fd_ == -1) throw InOutError(codes::kFileNotOpen);
-  while (size > 0) {
-    DWORD put = 0;
-    DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-    if (!sys::WriteFile(Handle(fd_), data, asked, &put)) {
-      DWORD code = ::GetLastError();
-      Abandon();
-      throw InOutError(static_cast<int>(code));
-    }
-    if (put == 0) {
-      Abandon();
-      throw InOutError(codes::kDiskFull);
-    }
-    data += put;
-    size -= put;
+  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
+  try {
+    WriteAll(handle_, data, size);
+  } catch (const InOutError&) {
+    Abandon();
+    throw;
   }
 }
 
@@ -208,22 +228,22 @@ void FileReplacement::Commit() {
     inPlace_.Close();
     return;
   }
-  if (fd_ == -1) throw InOutError(codes::kFileNotOpen);
+  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
   auto fail = [this] {
     DWORD code = ::GetLastError();
     Abandon();
     throw InOutError(static_cast<int>(code));
   };
   // ReplaceFileW does not write through: the new contents reach the disk first.
-  if (!sys::FlushFileBuffers(Handle(fd_))) fail();
-  HANDLE handle = Handle(fd_);
-  fd_ = -1;
+  if (!sys::FlushFileBuffers(handle_)) fail();
+  HANDLE handle = handle_;
+  handle_ = kNoFile;
   if (!sys::CloseHandle(handle)) fail();
-  const std::wstring from = ToWide(CP_ACP, temporary_);
-  const std::wstring to = ToWide(CP_ACP, target_);
+  const std::wstring from = WideName(temporary_);
+  const std::wstring to = WideName(target_);
   if (!replacing_) {
     if (!sys::MoveFileOver(from.c_str(), to.c_str())) fail();
-  } else if (!sys::ReplaceFile(to.c_str(), from.c_str())) {
+  } else if (!sys::PutInPlaceOf(to.c_str(), from.c_str())) {
     DWORD code = ::GetLastError();
     // ERROR_UNABLE_TO_REMOVE_REPLACED, and any failure before the old file is touched,
     // leave both files under their own names: the old one stays, the new one goes.
@@ -244,9 +264,10 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::Abandon() noexcept {
-  if (fd_ != -1) sys::CloseHandle(Handle(fd_));
-  fd_ = -1;
-  if (!temporary_.empty()) sys::DeleteFile(ToWide(CP_ACP, temporary_).c_str());
+  if (handle_ != kNoFile) sys::CloseHandle(handle_);
+  handle_ = kNoFile;
+  // The temporary name passed WideName when the file was made.
+  if (!temporary_.empty()) sys::RemoveFile(ToWide(CP_ACP, temporary_).c_str());
   temporary_.clear();
   inPlace_.CloseQuietly();
 }

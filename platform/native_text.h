@@ -28,8 +28,14 @@ CharacterShape CharacterOf(unsigned char lead);
 inline int CharacterLength(unsigned char lead) { return CharacterOf(lead).length; }
 
 // The process's current directory as the system's bytes (on Windows in the ANSI code
-// page, and at most 259 characters: a longer one raises platform::Error, since the
-// program's names could not hold it).
+// page, and at most 259 characters: a longer one, or one with a character the code page
+// lacks, raises platform::Error, since the program's names could not hold it).
 std::string CurrentDirectory();
+
+// The system's text (a name, a field's text) as UTF-8, the encoding of every message the
+// program shows: unchanged on Linux, where the system's text is UTF-8 already; converted
+// from the ANSI code page on Windows. A text quoted in a message passes here, so that the
+// message is in one encoding.
+std::string SystemTextToUtf8(const std::string& text);
 
 }  // namespace platform

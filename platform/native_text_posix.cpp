@@ -19,4 +19,6 @@ CharacterShape CharacterOf(unsigned char lead) {
 
 std::string CurrentDirectory() { return std::filesystem::current_path().native(); }
 
+std::string SystemTextToUtf8(const std::string& text) { return text; }
+
 }  // namespace platform

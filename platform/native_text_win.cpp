@@ -19,12 +19,11 @@ std::string CurrentDirectory() {
   if (wide.size() > MAX_PATH - 1) {
     throw Error("The start-up folder's name is longer than 259 characters");
   }
-  int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                     0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), length,
-                        nullptr, nullptr);
-  return bytes;
+  return FromWide(CP_ACP, wide);
+}
+
+std::string SystemTextToUtf8(const std::string& text) {
+  return FromWide(CP_UTF8, ToWide(CP_ACP, text));
 }
 
 }  // namespace platform

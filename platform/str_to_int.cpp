@@ -1,6 +1,7 @@
 #include "platform/str_to_int.h"
 
 #include "platform/errors.h"
+#include "platform/native_text.h"
 
 namespace platform {
 namespace {
@@ -15,7 +16,13 @@ int HexDigit(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&] { return ConvertError("'" + text + "' is not a valid integer value"); };
+  auto invalid = [&] {
+    // Appended in place: "'" + a temporary string makes GCC 12 warn of an overlapping copy.
+    std::string message = "'";
+    message += SystemTextToUtf8(text);
+    message += "' is not a valid integer value";
+    return ConvertError(message);
+  };
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string::npos) throw invalid();
 

@@ -11,7 +11,8 @@ namespace platform {
 // "0x", "0X") and hexadecimal digits of either case, at most eight significant ones,
 // taken as a 32-bit pattern ("$FFFFFFFF" is -1). No sign before a hexadecimal prefix,
 // nothing after the digits. Anything else throws platform::ConvertError with the
-// message "'TEXT' is not a valid integer value", TEXT unchanged.
+// message "'TEXT' is not a valid integer value", TEXT as UTF-8 (SystemTextToUtf8: the
+// bytes unchanged on Linux).
 std::int32_t StrToInt(const std::string& text);
 
 }  // namespace platform

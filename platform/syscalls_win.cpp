@@ -20,7 +20,7 @@ DWORD Most(const Outcome& outcome, DWORD asked) {
 
 }  // namespace
 
-HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
+HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
                   DWORD attributes) {
   if (Failed(Asked(Call::Open))) return INVALID_HANDLE_VALUE;
   return ::CreateFileW(name, access, share, nullptr, disposition, attributes, nullptr);
@@ -32,7 +32,7 @@ DWORD GetFileType(HANDLE file) {
   return ::GetFileType(file);
 }
 
-BOOL GetFileAttributes(HANDLE file, DWORD* attributes) {
+BOOL AttributesOf(HANDLE file, DWORD* attributes) {
   if (Failed(Asked(Call::Fstat))) return FALSE;
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(file, &information)) return FALSE;
@@ -88,14 +88,14 @@ BOOL MoveFileOver(const wchar_t* from, const wchar_t* to) {
   return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
-BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
+BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement) {
   if (Failed(Asked(Call::Rename))) return FALSE;
   return ::ReplaceFileW(replaced, replacement, nullptr,
                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                         nullptr);
 }
 
-BOOL DeleteFile(const wchar_t* name) {
+BOOL RemoveFile(const wchar_t* name) {
   if (Failed(Asked(Call::Unlink))) return FALSE;
   return ::DeleteFileW(name);
 }

@@ -9,6 +9,10 @@
 // GetFileInformationByHandle, Read ReadFile, Write WriteFile, Ftruncate SetEndOfFile, Seek
 // SetFilePointerEx, Close CloseHandle, Fsync FlushFileBuffers, Rename MoveFileExW and
 // ReplaceFileW, Unlink DeleteFileW.
+//
+// The wrappers are named for what they do, not after the Win32 calls, whose names
+// windows.h turns into macros (CreateFile is CreateFileA or CreateFileW): a wrapper
+// called CreateFile would quietly be compiled as sys::CreateFileA.
 #pragma once
 
 #include <windows.h>
@@ -17,13 +21,14 @@
 
 namespace platform::sys {
 
-// attributes: those a new file is made with.
-HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
+// CreateFileW with no security attributes and no template; attributes: those a new file
+// is made with.
+HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
                   DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // FILE_TYPE_UNKNOWN with the code in GetLastError on failure.
 DWORD GetFileType(HANDLE file);
 // The file's attributes (FILE_ATTRIBUTE_HIDDEN, ...) into attributes.
-BOOL GetFileAttributes(HANDLE file, DWORD* attributes);
+BOOL AttributesOf(HANDLE file, DWORD* attributes);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);
 BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* put);
 BOOL SetEndOfFile(HANDLE file);
@@ -38,7 +43,8 @@ BOOL MoveFileOver(const wchar_t* from, const wchar_t* to);
 // gives it replaced's access rights, owner, attributes, creation time and other streams;
 // an ACL or attribute that cannot be carried over does not stop it. Not written through:
 // the caller flushes replacement first.
-BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
-BOOL DeleteFile(const wchar_t* name);
+BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement);
+// DeleteFileW.
+BOOL RemoveFile(const wchar_t* name);
 
 }  // namespace platform::sys

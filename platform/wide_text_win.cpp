@@ -1,6 +1,43 @@
 #include "platform/wide_text_win.h"
 
+#include "platform/errors.h"
+
 namespace platform {
+namespace {
+
+// The text converted with no best-fit mapping; false when a character of it has no byte
+// sequence of its own in the code page. Besides the system's own report (the default
+// character used), the bytes must come back as the same text: a code page may map a
+// character it lacks in ways the flag does not stop.
+bool ExactBytes(UINT codePage, const wchar_t* text, int length, std::string& bytes) {
+  BOOL usedDefault = FALSE;
+  int size = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
+                                   nullptr, &usedDefault);
+  if (size <= 0 || usedDefault) return false;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, bytes.data(), size, nullptr,
+                        &usedDefault);
+  return !usedDefault &&
+         ToWide(codePage, bytes) == std::wstring(text, static_cast<std::size_t>(length));
+}
+
+std::string Utf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
+
+// The first character of text (a surrogate pair is one) that the code page cannot hold.
+std::wstring FirstRefused(UINT codePage, const std::wstring& text) {
+  std::string ignored;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t length =
+        IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+    if (!ExactBytes(codePage, text.data() + i, static_cast<int>(length), ignored)) {
+      return text.substr(i, length);
+    }
+    i += length - 1;
+  }
+  return text;
+}
+
+}  // namespace
 
 std::wstring ToWide(UINT codePage, const std::string& bytes) {
   if (bytes.empty()) return {};
@@ -14,12 +51,19 @@ std::wstring ToWide(UINT codePage, const std::string& bytes) {
 
 std::string FromWide(UINT codePage, const std::wstring& text) {
   if (text.empty()) return {};
-  int size = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-  return bytes;
+  if (codePage == CP_UTF8) {
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                          size, nullptr, nullptr);
+    return bytes;
+  }
+  std::string bytes;
+  if (ExactBytes(codePage, text.data(), static_cast<int>(text.size()), bytes)) return bytes;
+  const UINT shown = codePage == CP_ACP ? ::GetACP() : codePage;
+  throw Error("'" + Utf8(FirstRefused(codePage, text)) + "' in '" + Utf8(text) +
+              "' is not a character of code page " + std::to_string(shown));
 }
 
 }  // namespace platform

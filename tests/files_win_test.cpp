@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/errors.h"
@@ -84,6 +85,48 @@ TEST(FileNames, AreBytesInTheAnsiCodePage) {
   page.NextLine(line);
   EXPECT_EQ(line, "\xCF\xF0\xE8\xE2\xE5\xF2");
   page.CloseText();
+}
+
+// A colon is a drive's, or it names a stream of a file ("ab:c", the hidden stream "c" of
+// "ab" on NTFS): every open and every save refuses a name with any other colon, with the
+// system's code for a name it cannot take, and makes nothing. A drive before a relative
+// name ("C:page", the current folder of drive C) stays a name.
+TEST(FileNames, AColonOtherThanADrivesIsRefused) {
+  testing_support::TempDir dir;
+  testing_support::CurrentDir inside(dir.Path());
+  const std::string drive = std::filesystem::current_path().string().substr(0, 2);
+  ASSERT_EQ(drive[1], ':') << drive;
+  // The prefix of a long name takes backslashes only.
+  const auto longName = [&dir](const std::string& name) {
+    std::string full = "\\\\?\\" + dir.File(name);
+    std::replace(full.begin(), full.end(), '/', '\\');
+    return full;
+  };
+  const std::string refused[] = {
+      "ab:c", "ab:c1.html", drive + "ab:c", "ab::$DATA", ":c", dir.File("ab:c"), longName("ab:c"),
+  };
+  for (const std::string& name : refused) {
+    for (Access access : {Access::CreateFresh, Access::Append, Access::Read}) {
+      EXPECT_EQ(OpenCode(name, access), ERROR_INVALID_NAME) << name;
+    }
+    platform::FileReplacement save;
+    try {
+      save.Open(name);
+      save.Write("x", 1);
+      save.Commit();
+      ADD_FAILURE() << name << ": saved";
+    } catch (const platform::InOutError& error) {
+      EXPECT_EQ(error.Code(), ERROR_INVALID_NAME) << name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing made";
+
+  for (const std::string& name : {drive + "page.html", longName("long.html")}) {
+    EXPECT_EQ(OpenCode(name, Access::CreateFresh), 0) << name;
+  }
+  EXPECT_TRUE(testing_support::Exists(dir.File("page.html")));
+  EXPECT_TRUE(testing_support::Exists(dir.File("long.html")));
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 // A second process holds the file open; this one's opens meet the system's sharing rule.

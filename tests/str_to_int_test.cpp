@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/native_text.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
   }
 }
 
+// The text is quoted as UTF-8, the messages' encoding: the bytes as they are on Linux, read
+// in the ANSI code page on Windows.
 TEST(StrToInt, RefusesEverythingElseQuotingTheText) {
   const char* cases[] = {
       "",    " ",    "12 ",   "1 2",        "\t1",          "+",           "-",
@@ -51,7 +54,7 @@ TEST(StrToInt, RefusesEverythingElseQuotingTheText) {
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const platform::ConvertError& error) {
       EXPECT_EQ(std::string(error.what()),
-                "'" + std::string(text) + "' is not a valid integer value")
+                "'" + platform::SystemTextToUtf8(text) + "' is not a valid integer value")
           << "text \"" << text << "\"";
     }
   }

@@ -1,6 +1,8 @@
-// Whether standard error is a terminal on Windows, where tamblet-run draws its progress
-// line: a console is; the null device, a file and a pipe are not. Each case points the C
-// library's standard error (descriptor 2) at a handle of its own, asks, and puts it back.
+// tamblet-run's output on Windows. Whether standard error is a terminal, where it draws its
+// progress line: a console is; the null device, a file and a pipe are not. Its texts
+// (UTF-8): a console shows them whatever its code page, a file gets them in the ANSI code
+// page (1251 under the tests' Russian locale) with CR LF. Each case points the C
+// library's standard error (descriptor 2) at a handle of its own and puts it back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
@@ -16,12 +18,13 @@
 
 namespace {
 
-// Descriptor 2 writes to handle while the object lives; the handle is its own then.
+// Descriptor 2 writes to handle while the object lives, in text mode as a program's
+// standard error does; the handle is its own then.
 class StandardErrorAt {
  public:
   explicit StandardErrorAt(HANDLE handle) : saved_(_dup(2)) {
     std::fflush(stderr);
-    int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY);
+    int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_TEXT);
     _dup2(fd, 2);
     _close(fd);
   }
@@ -80,9 +83,26 @@ TEST(StandardErrorIsTerminal, NotForTheNullDeviceAFileOrAPipe) {
   }
 }
 
-// A console of the test's own, made for the case: standard error on its output is a
-// terminal. The standard handles AllocConsole sets are put back afterwards.
-TEST(StandardErrorIsTerminal, ForAConsole) {
+TEST(Write, AFileGetsTheTextInTheAnsiCodePage) {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("err.txt");
+  HANDLE handle = OpenForWriting(std::wstring(file.begin(), file.end()).c_str(), CREATE_ALWAYS);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << ::GetLastError();
+  {
+    StandardErrorAt redirected(handle);
+    EXPECT_TRUE(cli::Write(stderr, "\"Размножить\" café ∕\n"));
+    EXPECT_TRUE(cli::Err("%s: %d\n", "Её", 2));
+  }
+  EXPECT_EQ(testing_support::Visible(testing_support::ReadBytes(file)),
+            testing_support::Visible("\"\xD0\xE0\xE7\xEC\xED\xEE\xE6\xE8\xF2\xFC\" caf? ?\r\n"
+                                     "\xC5\xB8: 2\r\n"))
+      << "no look-alikes: '?' for what 1251 lacks";
+}
+
+// A console of the test's own, made for the case, in a code page without Cyrillic (437):
+// standard error on it is a terminal, and a text written there shows as it is. The
+// standard handles AllocConsole sets are put back afterwards.
+TEST(StandardErrorIsTerminal, ForAConsoleWhichShowsTheTextWhateverItsCodePage) {
   const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   HANDLE standard[3];
   for (int k = 0; k < 3; ++k) standard[k] = ::GetStdHandle(kinds[k]);
@@ -94,9 +114,23 @@ TEST(StandardErrorIsTerminal, ForAConsole) {
   DWORD mode = 0;
   bool real = console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode);
   bool terminal = false;
+  bool written = false;
+  std::wstring shown(32, L' ');
   if (real) {
-    StandardErrorAt redirected(console);
-    terminal = cli::StandardErrorIsTerminal();
+    ::SetConsoleOutputCP(437);
+    HANDLE reader = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), console, ::GetCurrentProcess(), &reader, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    {
+      StandardErrorAt redirected(console);
+      terminal = cli::StandardErrorIsTerminal();
+      written = cli::Write(stderr, "\"Размножить\" ✓\n");
+    }
+    DWORD got = 0;
+    ::ReadConsoleOutputCharacterW(reader, shown.data(), static_cast<DWORD>(shown.size()),
+                                  COORD{0, 0}, &got);
+    shown.resize(got);
+    ::CloseHandle(reader);
   } else if (console != INVALID_HANDLE_VALUE) {
     ::CloseHandle(console);
   }
@@ -105,6 +139,8 @@ TEST(StandardErrorIsTerminal, ForAConsole) {
   // Wine makes a console only where it can show one, on a display.
   if (!real) GTEST_SKIP() << "the system gave no console (Wine without a display)";
   EXPECT_TRUE(terminal);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(shown.substr(0, 14), L"\"Размножить\" ✓");
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ class Label final : public Component {
 // A single-line edit whose text is a byte string of any length. Bytes set into it come
 // back out unchanged, even when the backend cannot show them as they are, as long as
 // the user has not changed the text since; an edited text comes back in the program's
-// encoding of text.
+// encoding of text. Where that encoding is a code page (Windows), an edited text with a
+// character the code page lacks raises platform::Error from Text(), never becoming
+// another text.
 class Edit final : public Component {
  public:
   struct Impl;

@@ -64,7 +64,9 @@ class OpenDialog final : public Component {
   std::string FileName() const;
 
   // Shows the dialog and waits; true when the user confirmed a name, which is then
-  // FileName, false when the user cancelled (nothing changes).
+  // FileName, false when the user cancelled (nothing changes). A confirmed name that the
+  // system's text cannot hold (Windows: a character outside the ANSI code page) raises
+  // platform::Error, and nothing changes either.
   bool Execute();
 
   Impl& Internals() const { return *impl_; }

@@ -140,7 +140,7 @@ void Application::ShowError(const std::string& message) noexcept {
     return;
   }
   HWND previous = ::GetActiveWindow();
-  win32::ShowErrorBox(previous != nullptr ? previous : impl_->owner, win32::FromMessage(text),
+  win32::ShowErrorBox(previous != nullptr ? previous : impl_->owner, win32::FromUtf8(text),
                       win32::FromUtf8(title_));
   if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
 }

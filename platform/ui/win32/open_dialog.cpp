@@ -66,11 +66,20 @@ bool OpenDialog::Execute() {
     ::SetCurrentDirectoryW(before.data());
     return false;
   }
+  // A name the ANSI code page cannot hold is refused (ToAnsi raises the error), and a
+  // refused name changes nothing, the current directory included.
+  std::string picked;
+  try {
+    picked = win32::ToAnsi(name.data());
+  } catch (...) {
+    ::SetCurrentDirectoryW(before.data());
+    throw;
+  }
   // The current directory moves to the confirmed file's folder, as the system's dialog
   // moves it on Windows; Wine's leaves it in the folder the dialog showed, which for a
   // typed "folder\name" is not the file's.
   ::SetCurrentDirectoryW(std::wstring(name.data(), dialog.nFileOffset).c_str());
-  impl_->fileName = win32::ToAnsi(name.data());
+  impl_->fileName = std::move(picked);
   return true;
 }
 

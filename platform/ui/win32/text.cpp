@@ -11,15 +11,6 @@ std::string ToUtf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
 std::wstring FromAnsi(const std::string& bytes) { return ToWide(CP_ACP, bytes); }
 std::string ToAnsi(const std::wstring& text) { return FromWide(CP_ACP, text); }
 
-std::wstring FromMessage(const std::string& text) {
-  if (text.empty()) return {};
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                            static_cast<int>(text.size()), nullptr, 0) > 0) {
-    return FromUtf8(text);
-  }
-  return FromAnsi(text);
-}
-
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(

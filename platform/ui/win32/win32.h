@@ -19,16 +19,13 @@
 
 namespace platform::ui::win32 {
 
-// The forms' own texts (captions, labels, hints) are UTF-8 in the source.
+// The forms' own texts (captions, labels, hints) and the error box's messages are UTF-8.
 std::wstring FromUtf8(const std::string& text);
 std::string ToUtf8(const std::wstring& text);
-// Field texts and file names are bytes in the ANSI code page.
+// Field texts and file names are bytes in the ANSI code page. ToAnsi refuses a text with
+// a character the code page lacks (platform::Error), never making it another text.
 std::wstring FromAnsi(const std::string& bytes);
 std::string ToAnsi(const std::wstring& text);
-// An error's message: the program's own words are UTF-8, but a field's text quoted in
-// it ("'x' is not a valid integer value.") is ANSI bytes; a message that is not UTF-8
-// is read as ANSI.
-std::wstring FromMessage(const std::string& text);
 
 // The window text of a window, whole.
 std::wstring WindowText(HWND window);

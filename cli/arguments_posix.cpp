@@ -1,0 +1,7 @@
+#include "cli/arguments.h"
+
+namespace cli {
+
+std::string RefusedArgument() { return {}; }
+
+}  // namespace cli

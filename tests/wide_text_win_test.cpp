@@ -1,0 +1,68 @@
+// Text crossing from the system's UTF-16 to the ANSI code page (1251 under the tests'
+// Russian locale) and back: exact or refused, never a look-alike; and the system's text
+// quoted in a message as UTF-8.
+#include "platform/wide_text_win.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/native_text.h"
+
+namespace {
+
+TEST(AnsiText, CharactersTheCodePageLacksAreRefusedNotReplaced) {
+  ASSERT_EQ(::GetACP(), 1251u) << "the tests run under a Russian locale (LANG=ru_RU.UTF-8)";
+  const struct {
+    const char* name;
+    std::wstring text;
+    const char* refused;  // UTF-8: the character named in the message, or null: converts
+    std::string bytes;    // what it converts to
+  } cases[] = {
+      {"Cyrillic and ASCII", L"страница-1?.html", nullptr,
+       "\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0-1?.html"},
+      {"a character 1251 has outside Cyrillic", L"\u00A7\u2116", nullptr, "\xA7\xB9"},
+      {"the empty text", L"", nullptr, ""},
+      {"an accented Latin letter, best fit 'e'", L"caf\u00E9.html", "\u00E9", ""},
+      {"division slash, best fit the delimiter '/'", L"a\u2215b", "\u2215", ""},
+      {"fullwidth quotation mark, best fit '\"'", L"\uFF02x\uFF02", "\uFF02", ""},
+      {"fullwidth colon, best fit ':'", L"ab\uFF1Ac", "\uFF1A", ""},
+      {"a character past the basic plane, whole", L"a\U0001F600b", "\U0001F600", ""},
+      {"CJK", L"\u65E5\u672C", "\u65E5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(platform::FromWide(CP_ACP, c.text), c.bytes);
+      EXPECT_EQ(platform::ToWide(CP_ACP, c.bytes), c.text) << "back";
+      continue;
+    }
+    try {
+      const std::string made = platform::FromWide(CP_ACP, c.text);
+      ADD_FAILURE() << "converted to \"" << made << "\"";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("'") + c.refused + "' in '" +
+                                               platform::FromWide(CP_UTF8, c.text) +
+                                               "' is not a character of code page 1251");
+    }
+  }
+}
+
+TEST(AnsiText, QuotedInAMessageAsUtf8) {
+  const struct {
+    const char* name;
+    std::string bytes;  // in 1251
+    std::string utf8;
+  } cases[] = {
+      {"valid UTF-8 as bytes too (C5 B8)", "\xC5\xB8", "Её"},
+      {"not UTF-8", "\xC6 1", "Ж 1"},
+      {"ASCII", "x1", "x1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::SystemTextToUtf8(c.bytes), c.utf8) << c.name;
+  }
+}
+
+}  // namespace
