@@ -69,7 +69,7 @@ class TextCrossingTest : public ::testing::Test {
   int argc_ = 1;
   char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
   std::string boxes_;
-  platform::ui::Application application_{argc_, argv_};
+  platform::ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
 std::string Refusal(const std::string& character, const std::string& text) {
