@@ -21,6 +21,7 @@
 #include "app/setup.h"
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
+#include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,29 +32,12 @@ using platform::ui::win32::Window;
 using platform::ui::win32::WindowText;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
+using win32_test::kSettings;
+using win32_test::WhenADialogIsShown;
 
-const char kSettings[] = "tpl.kvz\r\n#";
-
-// The windows started in a folder of their own with the settings, a source page and a
-// templates file of two blocks; the boxes' texts are collected as UTF-8.
-class TextCrossingTest : public ::testing::Test {
+// The started windows, and the names of what is in their folder.
+class TextCrossingTest : public win32_test::StartedWindows {
  protected:
-  TextCrossingTest() : inside_(dir_.Path()) {
-    WriteBytes("setup.ini", kSettings);
-    WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
-    WriteBytes("src.html", "a\r\nb");
-    platform::ui::win32::SetErrorBoxHook(
-        [this](const std::string&, const std::string& text) { boxes_ += text + "\n"; });
-    StartWindows(application_);
-  }
-  ~TextCrossingTest() override { platform::ui::win32::SetErrorBoxHook(nullptr); }
-
-  static void Type(HWND edit, const std::string& utf8) {
-    const std::wstring text = FromUtf8(utf8);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  }
-  static void Press(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
-
   // Every name under the folder (UTF-8, "/" between folders), to show that nothing was
   // made.
   std::set<std::string> Names() const {
@@ -63,17 +47,10 @@ class TextCrossingTest : public ::testing::Test {
     }
     return names;
   }
-
-  testing_support::TempDir dir_;
-  testing_support::CurrentDir inside_;
-  int argc_ = 1;
-  char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
-  std::string boxes_;
-  platform::ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
 std::string Refusal(const std::string& character, const std::string& text) {
-  return "'" + character + "' in '" + text + "' is not a character of code page 1251.\n";
+  return "Tamblet |'" + character + "' in '" + text + "' is not a character of code page 1251.\n";
 }
 
 // Each field typed with a character 1251 lacks, beside the file its look-alike would name:
@@ -129,31 +106,6 @@ TEST_F(TextCrossingTest, TextsTheCodePageHoldsPassAsBytes) {
   EXPECT_EQ(Form1->Edit1->Text(), "\x98\xC0.html");
 }
 
-// Runs action on the next dialog shown (the file dialog, a message box), from inside its
-// own message loop.
-void WhenADialogIsShown(std::function<void(HWND)> action) {
-  static std::function<void(HWND)> pending;
-  pending = std::move(action);
-  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-          wchar_t name[16] = {};
-          ::GetClassNameW(window, name, 16);
-          if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
-          *reinterpret_cast<HWND*>(found) = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
-    if (dialog == nullptr) return;
-    ::KillTimer(nullptr, timer);
-    std::function<void(HWND)> run = std::move(pending);
-    pending = nullptr;
-    run(dialog);
-  });
-}
-
 // A file whose name 1251 cannot hold, picked in the dialog: the box, and the field and
 // the current directory as they were.
 TEST_F(TextCrossingTest, AFilePickedWithANameTheCodePageCannotHoldIsRefused) {
@@ -196,7 +148,8 @@ TEST_F(TextCrossingTest, AFieldTextQuotedInTheBoxIsShownAsTheFieldShowedIt) {
     boxes_.clear();
     c.fill();
     Press(Window(Form1->Button1));
-    EXPECT_EQ(boxes_, std::string("'") + c.shown + "' is not a valid integer value.\n") << c.name;
+    EXPECT_EQ(boxes_, std::string("Tamblet |'") + c.shown + "' is not a valid integer value.\n")
+        << c.name;
   }
 
   // The real box, read from inside its own loop: its text control holds the same.

@@ -21,6 +21,7 @@
 #include "app/setup.h"
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
+#include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,28 +33,12 @@ using platform::ui::win32::WindowText;
 using testing_support::ReadBytes;
 using testing_support::Visible;
 using testing_support::WriteBytes;
+using win32_test::ShownDialog;
+using win32_test::WhenADialogIsShown;
 
-// A start-up folder with the settings file, a source page and a templates file, the
-// current directory while the windows live; the boxes' texts are collected.
-class WindowTest : public ::testing::Test {
+// The started windows, and the menu's commands chosen as the menu chooses them.
+class WindowTest : public win32_test::StartedWindows {
  protected:
-  WindowTest() : inside_(dir_.Path()) {
-    WriteBytes("setup.ini", "tpl.kvz\r\n#");
-    WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
-    WriteBytes("src.html", "a\r\nb");
-    platform::ui::win32::SetErrorBoxHook(
-        [this](const std::string& caption, const std::string& text) {
-          boxes_ += caption + "|" + text + "\n";
-        });
-    StartWindows(application_);
-  }
-  ~WindowTest() override { platform::ui::win32::SetErrorBoxHook(nullptr); }
-
-  static void Type(HWND edit, const std::string& utf8) {
-    std::wstring text = FromUtf8(utf8);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  }
-  static void Press(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
   // Chooses a menu command as the menu does: WM_COMMAND with the item's id.
   static void Choose(HWND form, const std::string& utf8) {
     HMENU bar = ::GetMenu(form);
@@ -68,13 +53,6 @@ class WindowTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no menu item " << utf8;
   }
-
-  testing_support::TempDir dir_;
-  testing_support::CurrentDir inside_;
-  int argc_ = 1;
-  char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
-  std::string boxes_;
-  platform::ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
 TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
@@ -283,36 +261,6 @@ struct BoxSeen {
   RECT client{};
   RECT button{};  // OK, in the box's client coordinates
 };
-
-// The thread's shown dialog (a message box, the file dialog), or null.
-HWND ShownDialog() {
-  HWND dialog = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM found) -> BOOL {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, 16);
-        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&dialog));
-  return dialog;
-}
-
-// Runs `action` on the next dialog shown, from inside the dialog's own message loop.
-void WhenADialogIsShown(std::function<void(HWND)> action) {
-  static std::function<void(HWND)> pending;
-  pending = std::move(action);
-  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = ShownDialog();
-    if (dialog == nullptr) return;
-    ::KillTimer(nullptr, timer);
-    std::function<void(HWND)> run = std::move(pending);
-    pending = nullptr;
-    run(dialog);
-  });
-}
 
 // Reads the message box shown next into `seen` and presses its OK.
 void ReadAndCloseTheBox(BoxSeen& seen) {
