@@ -150,9 +150,9 @@ class FileReplacement {
 #else
   PlatformFile fd_ = kNoFile;
 #endif
-  std::string target_;      // the file replaced, links followed
-  std::string temporary_;   // the new file, until it is renamed; empty when in place
-  OsFile inPlace_;          // the target itself, where no temporary file can be made
+  std::string target_;     // the file replaced, links followed
+  std::string temporary_;  // the new file, until it is renamed; empty when in place
+  OsFile inPlace_;         // the target itself, where no temporary file can be made
   // Whether the target existed (Windows replaces it, or moves over a name); POSIX does
   // not ask.
   [[maybe_unused]] bool replacing_ = false;
