@@ -10,11 +10,13 @@
 #   engine/                     engine/, settings/, platform/
 #   cli/                        cli/, engine/, settings/, platform/
 #   platform/ui/                platform/ui/, platform/
-#   platform/ui/qt/, win32/     itself, platform/ui/, platform/
+#   platform/ui/common/         platform/ui/common/, platform/ui/, platform/
+#   platform/ui/qt/, win32/     itself, platform/ui/common/, platform/ui/, platform/
 #   app/                        app/, engine/, settings/, platform/, platform/ui/
-# where platform/ means the files directly in it, not platform/ui. Names are taken from
-# the repository root, but a bare file name and one that starts with "./" or "../",
-# which are taken from the including file's folder.
+# where platform/ means the files directly in it, not platform/ui, and platform/ui/ the
+# form API's headers, not the folders below it. Names are taken from the repository
+# root, but a bare file name and one that starts with "./" or "../", which are taken
+# from the including file's folder.
 # Rule 2, over those folders and bench/: no Qt header (#include <Q...>) outside
 # platform/ui/qt/.
 # Rule 3, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
@@ -42,6 +44,7 @@ awk '
   function layer(path) {
     if (path ~ /^platform\/ui\/qt\//) return "platform/ui/qt"
     if (path ~ /^platform\/ui\/win32\//) return "platform/ui/win32"
+    if (path ~ /^platform\/ui\/common\//) return "platform/ui/common"
     if (path ~ /^platform\/ui\//) return "platform/ui"
     if (path ~ /^platform\//) return "platform"
     if (path ~ /^(settings|engine|cli|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
@@ -71,8 +74,9 @@ awk '
     allowed["engine"] = " engine settings platform "
     allowed["cli"] = " cli engine settings platform "
     allowed["platform/ui"] = " platform/ui platform "
-    allowed["platform/ui/qt"] = " platform/ui/qt platform/ui platform "
-    allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui platform "
+    allowed["platform/ui/common"] = " platform/ui/common platform/ui platform "
+    allowed["platform/ui/qt"] = " platform/ui/qt platform/ui/common platform/ui platform "
+    allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui/common platform/ui platform "
     allowed["app"] = " app engine settings platform platform/ui "
     bad = 0
   }

@@ -26,10 +26,15 @@ put "$bad/platform/errors.h" '#pragma once'
 put "$bad/settings/settings_file.h" '#include "platform/text_file.h"' '#include "engine/run.h"'
 put "$bad/engine/run.cpp" '#include "engine/run.h"' '#include "platform/ui/form.h"' \
     '#include <string>' '#include <QString>' '#include "../app/kvz.h"'
-put "$bad/platform/ui/form.h" '#include "platform/ui/qt/widgets.h"' '#include "platform/files.h"'
+put "$bad/platform/ui/form.h" '#include "platform/ui/qt/widgets.h"' '#include "platform/files.h"' \
+    '#include "platform/ui/common/tab_order.h"'
+put "$bad/platform/ui/common/application.cpp" '#include "platform/ui/application.h"' \
+    '#include "platform/ui/qt/widgets.h"' '#include "../win32/win32.h"' '#include <QWidget>' \
+    '#include "app/kvz.h"'
+put "$bad/platform/ui/common/form_win.cpp" '#include <windows.h>'
 put "$bad/platform/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "platform/ui/win32/form_win.h"'
 put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/ui/qt/x.h"' \
-    '#include "tests/support/test_support.h"'
+    '#include "tests/support/test_support.h"' '#include "platform/ui/common/tab_order.h"'
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
 put "$bad/platform/text_file.cpp" '#include "platform/text_file.h"' '#include <windows.h>'
 put "$bad/app/setup.cpp" '#include <commctrl.h>'
@@ -42,9 +47,16 @@ engine/run.cpp:2: include "platform/ui/form.h" goes against the layers
 engine/run.cpp:4: include <QString> goes against the layers (Qt only under platform/ui/qt)
 engine/run.cpp:5: include "../app/kvz.h" goes against the layers
 platform/ui/form.h:1: include "platform/ui/qt/widgets.h" goes against the layers
+platform/ui/form.h:3: include "platform/ui/common/tab_order.h" goes against the layers
+platform/ui/common/application.cpp:2: include "platform/ui/qt/widgets.h" goes against the layers
+platform/ui/common/application.cpp:3: include "../win32/win32.h" goes against the layers
+platform/ui/common/application.cpp:4: include <QWidget> goes against the layers (Qt only under platform/ui/qt)
+platform/ui/common/application.cpp:5: include "app/kvz.h" goes against the layers
+platform/ui/common/form_win.cpp:1: include <windows.h> goes against the layers (Windows only in the Win32 files)
 platform/ui/qt/form_qt.cpp:2: include "platform/ui/win32/form_win.h" goes against the layers
 app/kvz.cpp:2: include "platform/ui/qt/x.h" goes against the layers
 app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
+app/kvz.cpp:4: include "platform/ui/common/tab_order.h" goes against the layers
 bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
 platform/text_file.cpp:2: include <windows.h> goes against the layers (Windows only in the Win32 files)
 app/setup.cpp:1: include <commctrl.h> goes against the layers (Windows only in the Win32 files)
@@ -70,11 +82,15 @@ put "$good/settings/settings_file.cpp" '#include "settings/settings_file.h"' \
 put "$good/engine/run.cpp" '#include "engine/run.h"' '#include "settings/settings_file.h"' \
     '#include "platform/files.h"' '#include "run_values.h"'
 put "$good/platform/ui/form.h" '#include "platform/ui/controls.h"' '#include "platform/files.h"'
+put "$good/platform/ui/common/form.cpp" '#include "platform/ui/form.h"' \
+    '#include "platform/ui/common/tab_order.h"' '#include "tab_order.h"' \
+    '#include "platform/errors.h"' '#include <vector>'
 put "$good/platform/ui/qt/form_qt.cpp" '#include "platform/ui/qt/widgets.h"' \
     '#include "platform/ui/form.h"' '#include "platform/errors.h"' '#include <QWidget>' \
-    '#include <QtCore>'
+    '#include <QtCore>' '#include "../common/tab_order.h"'
 put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h"' \
-    '#include "platform/ui/form.h"' '#include <windows.h>' '#include <commctrl.h>'
+    '#include "platform/ui/form.h"' '#include <windows.h>' '#include <commctrl.h>' \
+    '#include "platform/ui/common/tab_order.h"'
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
 put "$good/bench/append_loop_win.cpp" '#include <windows.h>'

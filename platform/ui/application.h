@@ -95,9 +95,22 @@ class Application {
   void ShowError(const std::string& text) noexcept;
 
  private:
+  // The backend frees its own part; the code the backends share never looks inside it.
+  struct ImplDeleter {
+    void operator()(Impl* impl) const noexcept;
+  };
+  using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
+
   void AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference);
 
-  std::unique_ptr<Impl> impl_;
+  // The window backend's part of the object, which each backend defines: its own state,
+  // made before anything else (it opens the window system) and freed after the forms;
+  // and what its windows are told of a form the application has just adopted, before
+  // the form's FormCreate runs (main: it is the main form).
+  static ImplPtr MakeImpl(int& argc, char** argv, const ProgramIdentity& identity);
+  void FormAdopted(Form& form, bool main);
+
+  ImplPtr impl_;
   std::string title_;
   Form* mainForm_ = nullptr;
   bool running_ = false;

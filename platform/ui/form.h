@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/types.h"
@@ -96,8 +98,23 @@ class Form {
   MenuItem* AddBoundMenuItem(MenuItem* menu, const char* name, const std::string& text,
                              Handler onClick);
 
+  // Makes a part of the form from args (a handle from the Impl the backend made) and
+  // keeps it until the form goes.
+  template <class Part, class... Args>
+  Part* Keep(Args&&... args) {
+    auto part = std::make_unique<Part>(std::forward<Args>(args)...);
+    Part* result = part.get();
+    components_.push_back(std::move(part));
+    return result;
+  }
+  // The backend's part of AddOpenDialog, which each backend defines: the dialog's name
+  // where the backend names what it shows.
+  void NameOpenDialog(OpenDialog& dialog, const char* name);
+
   bool visibleAtCreation_ = false;
   std::unique_ptr<Impl> impl_;
+  // Declared after impl_, so that the parts go before the backend's insides do.
+  std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace platform::ui

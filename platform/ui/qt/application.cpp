@@ -20,20 +20,17 @@
 namespace platform::ui {
 
 struct Application::Impl {
+  Impl(int& argc, char** argv, const ProgramIdentity& identity);
+  ~Impl();
+
   std::unique_ptr<QApplication> ownApplication;
   std::unique_ptr<QTranslator> translator;
 };
 
-namespace {
-Application* instance = nullptr;
-}  // namespace
-
-Application::Application(int& argc, char** argv, const ProgramIdentity& identity)
-    : impl_(std::make_unique<Impl>()) {
+Application::Impl::Impl(int& argc, char** argv, const ProgramIdentity& identity) {
   if (QCoreApplication::instance() == nullptr) {
-    impl_->ownApplication = qt::OpenDisplay(argc, argv, identity.name.c_str());
+    ownApplication = qt::OpenDisplay(argc, argv, identity.name.c_str());
   }
-  instance = this;
   // The window class on X11 and the application id on Wayland, which tie the windows to
   // the desktop entry and its icon.
   QCoreApplication::setApplicationName(qt::ToText(identity.name));
@@ -43,24 +40,25 @@ Application::Application(int& argc, char** argv, const ProgramIdentity& identity
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the open-file dialog's buttons and columns) in the interface's
   // language; without the translations they stay English.
-  impl_->translator = std::make_unique<QTranslator>();
-  if (impl_->translator->load(qt::ToText(identity.translation),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(impl_->translator.get());
+  translator = std::make_unique<QTranslator>();
+  if (translator->load(qt::ToText(identity.translation),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator.get());
   }
 }
 
-Application::~Application() {
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    it->first.reset();
-    it->second();
-  }
-  forms_.clear();
-  QCoreApplication::removeTranslator(impl_->translator.get());
-  if (instance == this) instance = nullptr;
+Application::Impl::~Impl() { QCoreApplication::removeTranslator(translator.get()); }
+
+Application::ImplPtr Application::MakeImpl(int& argc, char** argv,
+                                           const ProgramIdentity& identity) {
+  return ImplPtr(new Impl(argc, argv, identity));
 }
 
-Application& Application::Instance() { return *instance; }
+void Application::ImplDeleter::operator()(Impl* impl) const noexcept { delete impl; }
+
+// Each window knew from its creation whether it is the main one (FormWindow), and the
+// program's icon is the application's, which Qt gives every window.
+void Application::FormAdopted(Form&, bool) {}
 
 void Application::SetIcon(const std::string& resourceName) {
   // The build puts the program's icon under ":/icons/<name>/", one file a size (see
@@ -69,15 +67,6 @@ void Application::SetIcon(const std::string& resourceName) {
   QIcon icon;
   for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
   QApplication::setWindowIcon(icon);
-}
-
-void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
-  Form* adopted = form.get();
-  forms_.emplace_back(std::move(form), std::move(clearReference));
-  // The first form made is the main form; its window knew it from its creation.
-  if (mainForm_ == nullptr) mainForm_ = adopted;
-  Call([adopted] { adopted->FormCreate(); });
-  if (adopted->VisibleAtCreation()) adopted->Show();
 }
 
 int Application::Run() {

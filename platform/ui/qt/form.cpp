@@ -5,7 +5,8 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QWindow>
-#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt/fonts.h"
@@ -94,21 +95,12 @@ Widget* Place(QWidget* client, const char* name, Bounds bounds, Args&&... args) 
   return widget;
 }
 
-// Makes the handle on what the backend made, and gives it to the form to own.
-template <class Handle, class... Parts>
-Handle* Keep(std::vector<std::unique_ptr<Component>>& components, Parts... parts) {
-  auto handle = std::make_unique<Handle>(std::make_unique<typename Handle::Impl>(parts...));
-  Handle* result = handle.get();
-  components.push_back(std::move(handle));
-  return result;
-}
-
 }  // namespace
 
 Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text) {
   auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
   widget->SetBytes(text);
-  return Keep<Label>(impl_->components, widget);
+  return Keep<Label>(std::make_unique<Label::Impl>(widget));
 }
 
 Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
@@ -118,28 +110,28 @@ Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
   widget->setFont(qt::MakeFont(font));
   SetTextColor(widget, font.color, {QPalette::WindowText});
   widget->SetBytes(text);
-  return Keep<Label>(impl_->components, widget);
+  return Keep<Label>(std::make_unique<Label::Impl>(widget));
 }
 
 Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
   auto* widget = Place<qt::LineEdit>(impl_->window->Client(), name, bounds);
   if (!hint.empty()) widget->setToolTip(qt::ToText(hint));
-  impl_->tabOrder.emplace_back(tabOrder, widget);
-  return Keep<Edit>(impl_->components, widget);
+  impl_->tabOrder.Add(tabOrder, widget);
+  return Keep<Edit>(std::make_unique<Edit::Impl>(widget));
 }
 
 Button* Form::AddBoundButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
                              Handler onClick) {
   auto* widget = Place<qt::PushButton>(impl_->window->Client(), name, bounds);
   widget->setText(qt::ToText(text));
-  impl_->tabOrder.emplace_back(tabOrder, widget);
+  impl_->tabOrder.Add(tabOrder, widget);
   Connect(widget, &QPushButton::clicked, impl_->window, std::move(onClick));
-  return Keep<Button>(impl_->components, widget);
+  return Keep<Button>(std::make_unique<Button::Impl>(widget));
 }
 
 Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
   auto* widget = Place<qt::BevelLine>(impl_->window->Client(), name, bounds, style);
-  return Keep<Bevel>(impl_->components, widget);
+  return Keep<Bevel>(std::make_unique<Bevel::Impl>(widget));
 }
 
 namespace {
@@ -172,7 +164,7 @@ MenuItem* Form::AddMenu(const char* name, const std::string& text) {
   QMenu* menu = bar->addMenu(qt::ToText(text));
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
-  return Keep<MenuItem>(impl_->components, menu->menuAction(), menu);
+  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(menu->menuAction(), menu));
 }
 
 MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char* name, const std::string& text,
@@ -180,31 +172,23 @@ MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char* name, const std::st
   QAction* action = qt::Menu(menu)->addAction(qt::ToText(text));
   action->setObjectName(QString::fromLatin1(name));
   Connect(action, &QAction::triggered, impl_->window, std::move(onClick));
-  return Keep<MenuItem>(impl_->components, action, static_cast<QMenu*>(nullptr));
+  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(action, nullptr));
 }
 
 MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char* name) {
   QAction* separator = qt::Menu(menu)->addSeparator();
   separator->setObjectName(QString::fromLatin1(name));
-  return Keep<MenuItem>(impl_->components, separator, static_cast<QMenu*>(nullptr));
+  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(separator, nullptr));
 }
 
-OpenDialog* Form::AddOpenDialog(const char* name) {
-  auto dialog = std::make_unique<OpenDialog>();
-  dialog->Internals().objectName = QString::fromLatin1(name);
-  OpenDialog* result = dialog.get();
-  impl_->components.push_back(std::move(dialog));
-  return result;
+void Form::NameOpenDialog(OpenDialog& dialog, const char* name) {
+  dialog.Internals().objectName = QString::fromLatin1(name);
 }
 
 void Form::FinishControls() {
-  auto& order = impl_->tabOrder;
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    QWidget::setTabOrder(order[i - 1].second, order[i].second);
-  }
-  if (!order.empty()) order.front().second->setFocus();
+  const std::vector<QWidget*> order = impl_->tabOrder.Controls();
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  if (!order.empty()) order.front()->setFocus();
 }
 
 namespace qt {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/common/tab_order.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/open_dialog.h"
@@ -186,8 +187,7 @@ struct OpenDialog::Impl {
 
 struct Form::Impl {
   qt::FormWindow* window;
-  std::vector<std::pair<int, QWidget*>> tabOrder;
-  std::vector<std::unique_ptr<Component>> components;
+  common::TabOrder<QWidget*> tabOrder;
 };
 
 }  // namespace platform::ui

@@ -12,13 +12,15 @@
 namespace platform::ui {
 
 struct Application::Impl {
+  Impl();
+  ~Impl();
+
   HWND owner = nullptr;
   HICON icon = nullptr;
 };
 
 namespace {
 
-Application* instance = nullptr;
 HWND ownerWindow = nullptr;
 win32::ErrorBoxHook& BoxHook() {
   static win32::ErrorBoxHook hook;
@@ -39,7 +41,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_CLOSE:
       // Closed from the taskbar: as closing the main window, the program ends.
-      instance->Terminate();
+      Application::Instance().Terminate();
       return 0;
     default:
       return ::DefWindowProcW(window, message, wParam, lParam);
@@ -56,35 +58,32 @@ HWND OwnerWindow() { return ownerWindow; }
 
 }  // namespace win32
 
-Application::Application(int&, char**, const ProgramIdentity&) : impl_(std::make_unique<Impl>()) {
-  instance = this;
+Application::Impl::Impl() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
-  WNDCLASSW owner{};
-  owner.lpfnWndProc = OwnerProc;
-  owner.hInstance = ::GetModuleHandleW(nullptr);
-  owner.lpszClassName = kOwnerClass;
-  ::RegisterClassW(&owner);
+  WNDCLASSW ownerClass{};
+  ownerClass.lpfnWndProc = OwnerProc;
+  ownerClass.hInstance = ::GetModuleHandleW(nullptr);
+  ownerClass.lpszClassName = kOwnerClass;
+  ::RegisterClassW(&ownerClass);
   // Of no size, so never seen: it stands for the program (its title is the taskbar's
   // text) and owns every form, so that the forms need no taskbar buttons of their own.
-  // It is shown with the main form (AdoptForm).
-  impl_->owner = ::CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                   owner.hInstance, nullptr);
-  ownerWindow = impl_->owner;
+  // It is shown with the main form (FormAdopted).
+  owner = ::CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            ownerClass.hInstance, nullptr);
+  ownerWindow = owner;
 }
 
-Application::~Application() {
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    it->first.reset();
-    it->second();
-  }
-  forms_.clear();
-  ::DestroyWindow(impl_->owner);
+Application::Impl::~Impl() {
+  ::DestroyWindow(owner);
   ownerWindow = nullptr;
-  if (instance == this) instance = nullptr;
 }
 
-Application& Application::Instance() { return *instance; }
+Application::ImplPtr Application::MakeImpl(int&, char**, const ProgramIdentity&) {
+  return ImplPtr(new Impl());
+}
+
+void Application::ImplDeleter::operator()(Impl* impl) const noexcept { delete impl; }
 
 void Application::SetIcon(const std::string& resourceName) {
   impl_->icon = ::LoadIconW(::GetModuleHandleW(nullptr), win32::FromUtf8(resourceName).c_str());
@@ -94,14 +93,11 @@ void Application::SetIcon(const std::string& resourceName) {
   }
 }
 
-void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
+void Application::FormAdopted(Form& form, bool main) {
   ::SetWindowTextW(impl_->owner, win32::FromUtf8(title_).c_str());
-  Form* adopted = form.get();
-  forms_.emplace_back(std::move(form), std::move(clearReference));
-  HWND window = adopted->Internals().window;
-  if (mainForm_ == nullptr) {
-    mainForm_ = adopted;
-    adopted->Internals().main = true;
+  HWND window = form.Internals().window;
+  if (main) {
+    form.Internals().main = true;
     // Shown with the main form: a hidden window has no taskbar button, and the forms,
     // being owned, have none of their own.
     ::ShowWindow(impl_->owner, SW_SHOW);
@@ -110,8 +106,6 @@ void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> cl
     ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->icon));
     ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl_->icon));
   }
-  Call([adopted] { adopted->FormCreate(); });
-  if (adopted->VisibleAtCreation()) adopted->Show();
 }
 
 int Application::Run() {

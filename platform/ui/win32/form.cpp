@@ -251,16 +251,6 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Makes the handle on what the backend made, and gives it to the form to own.
-template <class Handle>
-Handle* Keep(std::vector<std::unique_ptr<Component>>& components,
-             std::unique_ptr<typename Handle::Impl> impl) {
-  auto handle = std::make_unique<Handle>(std::move(impl));
-  Handle* result = handle.get();
-  components.push_back(std::move(handle));
-  return result;
-}
-
 }  // namespace
 
 namespace win32 {
@@ -392,7 +382,7 @@ Label* Form::AddLabel(const char*, Bounds bounds, const std::string& text) {
   impl->window = Place(*impl_, L"STATIC", SS_LEFT | SS_NOPREFIX, bounds, win32::FromUtf8(text),
                        impl_->nextId++);
   impl->font = impl_->font;
-  Label* label = Keep<Label>(impl_->components, std::move(impl));
+  Label* label = Keep<Label>(std::move(impl));
   impl_->labels.push_back(label);
   win32::FitLabelText(label->Internals());
   return label;
@@ -425,8 +415,8 @@ Edit* Form::AddEdit(const char*, Bounds bounds, int tabOrder, const std::string&
     tool.lpszText = text.data();
     ::SendMessageW(impl_->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  impl_->tabOrder.emplace_back(tabOrder, impl->window);
-  return Keep<Edit>(impl_->components, std::move(impl));
+  impl_->tabOrder.Add(tabOrder, impl->window);
+  return Keep<Edit>(std::move(impl));
 }
 
 Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text, int tabOrder,
@@ -437,15 +427,15 @@ Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text
       Place(*impl_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, win32::FromUtf8(text), id);
   impl->onClick = onClick;
   impl_->commands.emplace_back(id, std::move(onClick));
-  impl_->tabOrder.emplace_back(tabOrder, impl->window);
-  return Keep<Button>(impl_->components, std::move(impl));
+  impl_->tabOrder.Add(tabOrder, impl->window);
+  return Keep<Button>(std::move(impl));
 }
 
 Bevel* Form::AddBevel(const char*, Bounds bounds, BevelStyle) {
   auto impl = std::make_unique<Bevel::Impl>();
   // An etched line: the light and shadow edges of a raised one-pixel box.
   impl->window = Place(*impl_, L"STATIC", SS_ETCHEDHORZ, bounds, L"", impl_->nextId++);
-  return Keep<Bevel>(impl_->components, std::move(impl));
+  return Keep<Bevel>(std::move(impl));
 }
 
 MenuItem* Form::AddMenu(const char*, const std::string& text) {
@@ -458,7 +448,7 @@ MenuItem* Form::AddMenu(const char*, const std::string& text) {
                 win32::FromUtf8(text).c_str());
   ::DrawMenuBar(impl_->window);
   auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, menu, 0, nullptr});
-  return Keep<MenuItem>(impl_->components, std::move(impl));
+  return Keep<MenuItem>(std::move(impl));
 }
 
 MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char*, const std::string& text,
@@ -468,34 +458,28 @@ MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char*, const std::string&
   ::AppendMenuW(popup, MF_STRING, id, win32::FromUtf8(text).c_str());
   impl_->commands.emplace_back(id, onClick);
   auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, id, onClick});
-  return Keep<MenuItem>(impl_->components, std::move(impl));
+  return Keep<MenuItem>(std::move(impl));
 }
 
 MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char*) {
   HMENU popup = menu->Internals().menu;
   ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
   auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, 0, nullptr});
-  return Keep<MenuItem>(impl_->components, std::move(impl));
+  return Keep<MenuItem>(std::move(impl));
 }
 
-OpenDialog* Form::AddOpenDialog(const char*) {
-  auto dialog = std::make_unique<OpenDialog>();
-  OpenDialog* result = dialog.get();
-  impl_->components.push_back(std::move(dialog));
-  return result;
-}
+// The system's dialog has no name of its own.
+void Form::NameOpenDialog(OpenDialog&, const char*) {}
 
 void Form::FinishControls() {
-  auto& order = impl_->tabOrder;
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::vector<HWND> order = impl_->tabOrder.Controls();
   // The dialog keys walk the controls in their z-order: put them in the tab order.
   HWND after = HWND_TOP;
-  for (const auto& [position, control] : order) {
+  for (HWND control : order) {
     ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = control;
   }
-  if (!order.empty()) impl_->lastFocus = order.front().second;
+  if (!order.empty()) impl_->lastFocus = order.front();
   // Again with the menu bar, and with the controls' extent known.
   PlaceWindow(*impl_);
   UpdateScrollBars(*impl_);

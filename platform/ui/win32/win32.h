@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/common/tab_order.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/open_dialog.h"
@@ -136,10 +137,9 @@ struct Form::Impl {
   POINT scrolled{0, 0};  // in pixels at the window's scale
   std::vector<Placed> placed;
   HWND lastFocus = nullptr;
-  std::vector<std::pair<int, HWND>> tabOrder;
+  common::TabOrder<HWND> tabOrder;
   std::vector<std::pair<WORD, std::function<void()>>> commands;
   std::vector<Label*> labels;
-  std::vector<std::unique_ptr<Component>> components;
 };
 
 }  // namespace platform::ui
