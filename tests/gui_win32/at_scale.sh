@@ -16,7 +16,13 @@ if [ ! -f "$scaled/user.reg" ]; then
   # The registry files are copied as they are on disk, which a running server of the
   # base prefix replaces whole when it writes them out.
   rm -rf "$scaled.new"
-  cp -al "$base" "$scaled.new"
+  # Tests running meanwhile in the base prefix make and remove files in its Temp folder:
+  # one that goes between cp's listing and its link is not wanted here; any other
+  # failure is.
+  if ! cp -al "$base" "$scaled.new" 2>"$scaled.cp-errors"; then
+    if grep -v 'No such file or directory' "$scaled.cp-errors" >&2; then exit 1; fi
+  fi
+  rm -f "$scaled.cp-errors"
   rm -f "$scaled.new/wineserver"  # the base's own (its server's name)
   for reg in "$scaled.new"/*.reg; do cp --remove-destination "$base/$(basename "$reg")" "$reg"; done
   # The value goes first in its key, whether the key holds one already or not.
