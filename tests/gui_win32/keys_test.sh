@@ -27,8 +27,7 @@ start() {
   # frame was before it was placed, (0, 0), so that clicks on it go elsewhere.
   desktop_start setxkbmap -layout us,ru
   setxkbmap -query | grep -q '^layout: *us,ru$' || fail "the keyboard layout was not set"
-  printf 'l1\r\nl2\r\n' >"$work/page.html"
-  printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
+  write_run_files
   printf 'links.kvz\r\n#' >"$work/setup.ini"
   # Output to files: Wine's services inherit it and would hold a pipe open.
   (cd "$work" && exec "$wine" "$exe" >"$work/program.log" 2>&1) &
@@ -47,8 +46,7 @@ run_by_keys() {
   key Tab
   type_text out
   key Tab space
-  expect_file out1.html 'l1\r\n<a>\r\nl2\r\n'
-  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  expect_pages
 }
 
 # --- cases --------------------------------------------------------------------------

@@ -46,6 +46,22 @@ expect_file() {
   [ "$(od -An -c <"$work/$1")" = "$want" ] || fail "$1 holds $(od -An -c <"$work/$1"), expected $want"
 }
 
+expect_no_file() {
+  [ ! -e "$work/$1" ] || fail "$1 exists"
+}
+
+# The source page (two lines) and the templates file (two blocks, each ended by "#")
+# that the runs from the windows read, written into $work.
+write_run_files() {
+  printf 'l1\r\nl2\r\n' >"$work/page.html"
+  printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
+}
+# The two pages a run of those files writes with line 2 and the base name "out".
+expect_pages() {
+  expect_file out1.html 'l1\r\n<a>\r\nl2\r\n'
+  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+}
+
 # Makes the case's folder $work and starts a display of its own (DISPLAY is set) with
 # the window manager; any further arguments are run on the display before the window
 # manager starts (a keyboard layout, say).

@@ -39,8 +39,7 @@ start() {
     --socket=wayland-tamblet --width=800 --height=600 --idle-time=0 >"$work/weston.log" 2>&1 &
   weston=$!
   wait_for test -S "$runtime/wayland-tamblet" || fail "no compositor: $(tail -3 "$work/weston.log")"
-  printf 'l1\r\nl2\r\n' >"$work/page.html"
-  printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
+  write_run_files
   [ -n "$settings" ] && printf '%b' "$settings" >"$work/setup.ini"
   touch "$work/log"
   (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-tamblet \
@@ -108,12 +107,11 @@ case_run_by_keys() {
   type_text out
   key Return Escape KP_Enter
   sleep 0.3
-  [ ! -e "$work/out1.html" ] || fail "Enter or Esc in a field ran"
+  expect_no_file out1.html
   key Tab
   expect_focus Form1.Button1
   key Return
-  expect_file out1.html 'l1\r\n<a>\r\nl2\r\n'
-  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  expect_pages
   rm "$work/out1.html" "$work/out2.html"
   key space
   expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'

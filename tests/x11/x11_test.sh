@@ -33,16 +33,12 @@ expect_frame() {
   got=$(frame_geometry "$1")
   [ "$got" = "$2" ] || fail "the frame of '$1' is at $got, expected $2"
 }
-expect_no_file() {
-  [ ! -e "$work/$1" ] || fail "$1 exists"
-}
 
 # Starts a desktop and the program in a new start-up folder whose setup.ini is $1 (none
 # when empty).
 start() {
   desktop_start
-  printf 'l1\r\nl2\r\n' >"$work/page.html"
-  printf '<a>\r\n#\r\n<b>\r\n#\r\n' >"$work/links.kvz"
+  write_run_files
   [ -n "$1" ] && printf '%b' "$1" >"$work/setup.ini"
   (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
     TAMBLET_PROBE_LOG="$work/log" exec "$probe" >"$work/program.log" 2>&1) &
@@ -106,8 +102,7 @@ case_keys_on_buttons() {
   key Tab
   expect_focus Form1.Button1
   key Return
-  expect_file out1.html 'l1\r\n<a>\r\nl2\r\n'
-  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  expect_pages
   rm "$work/out1.html" "$work/out2.html"
   key space
   expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
