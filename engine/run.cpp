@@ -96,11 +96,24 @@ std::int64_t CountPages(LineEnds lineEnds) {
   }
 }
 
+// Whether the run's caller has asked it to stop.
+bool StopAsked(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+// CopyTemplateBlock, stopping before any line of the block when stop is asked.
+void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end,
+                       const std::atomic<bool>* stop) {
+  ReadTemplateBlock(TemplatesFile, line, end, [&page, stop](const std::string& text) {
+    if (StopAsked(stop)) throw RunStopped(OutName);
+    page.Line(text);
+  });
+}
+
 }  // namespace
 
 void CopyTemplateBlock(std::string& line, PageSink& page, const std::string& end) {
-  ReadTemplateBlock(TemplatesFile, line, end,
-                    [&page](const std::string& text) { page.Line(text); });
+  CopyTemplateBlock(line, page, end, nullptr);
 }
 
 void Replicate(const std::string& sourceName, const std::string& lineNumberText,
@@ -145,6 +158,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   FileNo = 0;
   try {
     for (;;) {
+      if (StopAsked(options.stop)) throw RunStopped({});
       LineNo = 0;
       SourceFile.OpenForRead();
       ++FileNo;
@@ -152,9 +166,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       sink.Begin(OutName, FileNo, BaseName);
       bool inserted = false;
       do {
+        if (StopAsked(options.stop)) throw RunStopped(OutName);
         ++LineNo;
         if (LineNo == InsertLine) {
-          CopyTemplateBlock(CurLine, sink, EndChar);
+          CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
           inserted = true;
         } else {
           SourceFile.NextLine(CurLine);

@@ -3,9 +3,12 @@
 // page with block k of the templates file inserted before source line InsertLine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/run_values.h"
 #include "platform/text_file.h"
@@ -13,6 +16,22 @@
 namespace engine {
 
 class PageSink;
+
+// Raised by a run that was asked to stop (RunOptions::stop) and has stopped at a line
+// boundary. It is not an error: nobody is to be shown a box for it. The run leaves the
+// disk as a failure at that point would: the page under way keeps the lines it was given,
+// no later page is created, and no file is left open.
+class RunStopped : public std::exception {
+ public:
+  // page: the name of the page left incomplete; empty when the run stopped between two
+  // pages, with every page it began complete.
+  explicit RunStopped(std::string page) : page_(std::move(page)) {}
+  const char* what() const noexcept override { return "the run was stopped"; }
+  const std::string& Page() const noexcept { return page_; }
+
+ private:
+  std::string page_;
+};
 
 // The whole run, as the "Размножить" button performs it. sourceName, lineNumberText
 // and baseName are the main window's three fields as typed; "setup.ini" is read from
@@ -48,6 +67,10 @@ struct RunOptions {
   // whose lines end in LF alone. The source is judged when the run has counted its lines,
   // before page 1; "setup.ini" once read; the templates file when the run ends or stops.
   std::function<void(const std::string& name)> lfWithoutCr;
+  // When set, read (one relaxed load) before each page is begun and before each line is
+  // put on a page; once it holds true the run stops there and raises RunStopped. It may
+  // be set from any thread, or from a signal handler (the atomic is lock-free).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The same run with options; Replicate above is this with the defaults.

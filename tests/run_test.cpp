@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -421,6 +422,72 @@ TEST_F(RunTest, NamesTheTemplatesFileWhenTheRunStopsAfterItsBlock) {
   EXPECT_NE(box, "");
   EXPECT_EQ(ReadBytes("out1.html"), "a\r\nX\nY\n\r\n") << "stopped after the block";
   EXPECT_EQ(named, std::vector<std::string>{"tpl.kvz"});
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A stop asked during the run takes effect at the next line boundary: the page under way
+// keeps the lines it was given and is named, no later page is created, nothing stays
+// open. Asked between two pages, it leaves every page it began complete.
+TEST_F(RunTest, AStopEndsTheRunAtTheNextLineBoundary) {
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb\r\nc");
+  WriteBytes("tpl.kvz", "X\r\nZ\r\n#\r\nY\r\n#\r\n");
+  struct Case {
+    const char* name;
+    int stopAtWrite;  // the stop is asked as this write of a line is made
+    std::string page;
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases = {
+      {"after the first line", 1, "out1.html", {"a\r\n"}},
+      {"inside a block", 2, "out1.html", {"a\r\nX\r\n"}},
+      {"after the last line of a page", 5, "", {"a\r\nX\r\nZ\r\nb\r\nc\r\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int k = 1; k <= 2; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
+    std::atomic<bool> stop{false};
+    engine::RunOptions options;
+    options.stop = &stop;
+    platform::sys::SetFaultHook(
+        [&stop, at = c.stopAtWrite, writes = 0](platform::sys::Call call) mutable {
+          if (call == platform::sys::Call::Write && ++writes == at) stop = true;
+          return platform::sys::Outcome::Happen();
+        });
+    std::string page = "(not stopped)";
+    try {
+      engine::StartDir = startDir_;
+      engine::Replicate("src.html", "2", "out", options);
+    } catch (const engine::RunStopped& stopped) {
+      page = stopped.Page();
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(Pages(), Visibles(c.pages));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
+// Writing whole pages, a stop asked as page 2 is begun leaves page 1 whole and page 2
+// created empty, as a failure there would.
+TEST_F(RunTest, AStopWritingWholePagesLeavesThePagesBeforeWhole) {
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb");
+  WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\nW\r\n#\r\n");
+  std::atomic<bool> stop{false};
+  engine::RunOptions options;
+  options.writes = engine::PageWrites::WholePage;
+  options.stop = &stop;
+  options.progress = [&stop](std::int64_t page, std::int64_t) { stop = page == 2; };
+  std::string page;
+  engine::StartDir = startDir_;
+  try {
+    engine::Replicate("src.html", "2", "out", options);
+  } catch (const engine::RunStopped& stopped) {
+    page = stopped.Page();
+  }
+  EXPECT_EQ(page, "out2.html");
+  EXPECT_EQ(Pages(), Visibles({"a\r\nX\r\nb\r\n", ""}));
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
