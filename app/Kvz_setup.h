@@ -11,8 +11,9 @@ int KvzSetup(int& argc, char** argv);
 // The program's identity as the build names it (identity.h).
 platform::ui::ProgramIdentity TambletIdentity();
 
-// Steps 2 to 4 of the entry: sets the title "Tamblet " and the program's icon, creates
-// the main window (shown as soon as its FormCreate has recorded StartDir), and creates
-// the settings window hidden (its FormCreate reads "setup.ini"; a failure shows the
-// error box over the main window, and start-up goes on).
+// What the entry does between making the application object and running the event loop:
+// sets the title "Tamblet " and the program's icon, creates the main window (shown as
+// soon as its FormCreate has recorded StartDir), and creates the settings window hidden
+// (its FormCreate reads "setup.ini"; a failure shows the error box over the main window,
+// and start-up goes on).
 void StartWindows(platform::ui::Application& application);

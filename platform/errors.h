@@ -1,7 +1,13 @@
 // The errors that stop a user action. Every failure in the program is raised as one of
-// these and caught in one place, the application's default handler, which shows the
-// message in the error box. Messages are UTF-8 on every platform: a system text quoted
-// in one (a field's text, a name) is converted first (platform::SystemTextToUtf8).
+// these, never returned, and caught at the top of the program that meets it: in the
+// windows by the application's default handler (Application::Call), which shows the
+// message in the error box; in tamblet-run, replicate and the benchmark by main, which
+// prints it. A catch below those either releases what the failed step held and raises
+// the error again, or ends one that is not the action's own: the count of pages for the
+// progress line leaves its failure for the run to meet, and tamblet-run's check of its
+// arguments on Windows prints the refusal. Messages are UTF-8 on every platform: a system
+// text quoted in one (a field's text, a name) is converted first
+// (platform::SystemTextToUtf8).
 #pragma once
 
 #include <exception>

@@ -11,8 +11,8 @@ appstreamcli validate --no-net "$build"/data/*.metainfo.xml
 
 debs=("$build"/tamblet_*.deb)
 [ -f "${debs[0]}" ] || { echo "check_release: no package in $build" >&2; exit 1; }
-# Errors fail the check; the warnings left are listed in the README.
-lintian --fail-on error --allow-root "${debs[@]}"
+# Every tag lintian finds is printed, its notes (I:) too; an error fails the check.
+lintian --fail-on error --display-info --allow-root "${debs[@]}"
 
 clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
 echo "check_release: all checks passed"

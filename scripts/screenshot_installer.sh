@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The installer's first page in the README, docs/windows-installer.png, taken from the
-# release's installer under Wine (Russian locale, so its Russian pages) on a virtual X
-# server with a window manager, in a Wine prefix of its own that is removed afterwards.
+# The installer's first page for the Windows page (docs/windows-release.md),
+# docs/windows-installer.png, taken from the release's installer under Wine (Russian
+# locale, so its Russian pages) on a virtual X server with a window manager, in a Wine
+# prefix of its own that is removed afterwards.
 # Usage: screenshot_installer.sh [BUILD_WINDOWS_FOLDER]  (after make windows-release;
 # needs xvfb, openbox, xdotool and ImageMagick's import)
 set -euo pipefail

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows program's pictures in the README, taken from tamblet.exe under Wine on a
-# virtual X server with a window manager: the main window with the error box of a
-# start without settings, and both windows after the settings window was opened from
-# the menu, at 100 % and at 150 % (144 dpi, in the window test's prefix of that scale).
+# The Windows program's pictures for the Windows page (docs/windows-release.md), taken
+# from tamblet.exe under Wine on a virtual X server with a window manager: the main
+# window with the error box of a start without settings, and both windows after the
+# settings window was opened from the menu, at 100 % and at 150 % (144 dpi, in the
+# window test's prefix of that scale).
 # Usage: screenshots_windows.sh [BUILD_WINDOWS_FOLDER]  (needs xvfb, openbox, xdotool,
 # ImageMagick's import and fonts-wine)
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The makefile of the README's tamblet-run section works as written: in a fresh folder
+# The makefile of the command-line page (docs/command-line.md) works as written: in a fresh folder
 # with the files it names, make writes the pages and its stamp, a second make does
 # nothing, and a changed templates file makes it run again, without the pages of the
 # longer series before. The manual page shows the same makefile.
@@ -9,12 +9,12 @@ source_dir=$1
 tamblet_run=$2
 source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
-# The README's one make block, and the manual page's example after "from a makefile".
-example=$(sed -n '/^```make$/,/^```$/{/^```/d;p}' "$source_dir/README.md")
+# The page's one make block, and the manual page's example after "from a makefile".
+example=$(sed -n '/^```make$/,/^```$/{/^```/d;p}' "$source_dir/docs/command-line.md")
 manual=$(sed -n '/from a makefile/,/^\.EE$/p' "$source_dir/data/tamblet-run.1" |
   sed -n '/^\.EX$/,/^\.EE$/{/^\.E[XE]$/d;p}' | sed 's/\\-/-/g')
-check "the README has the example" yes "$([ -n "$example" ] && echo yes || echo no)"
-check "the manual page shows the README's makefile" "$example" "$manual"
+check "the command-line page has the example" yes "$([ -n "$example" ] && echo yes || echo no)"
+check "the manual page shows the command-line page's makefile" "$example" "$manual"
 
 mkdir -p "$dir/site/conf"
 cd "$dir/site"

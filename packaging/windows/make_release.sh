@@ -4,6 +4,7 @@
 # STAGE, a folder named as the release (tamblet-<version>), is made afresh with the
 # FILEs, in their order; ZIP holds that folder, SETUP is the installer makensis makes
 # from NSI (which takes its files from STAGE), and SHA256SUMS beside them lists both.
+# Ends by listing the two with their sizes in bytes, the release's own measure of them.
 # The zip's bytes depend only on the files: every time stamp is SOURCE_DATE_EPOCH, or
 # the time of the current commit, the modes are fixed, and zip -X stores no owner and no
 # extra times.
@@ -44,3 +45,6 @@ rm -f "$zipfile"
 (cd "$(dirname "$stage")" && TZ=UTC zip -X -9 -q "$zipfile" "$(basename "$stage")/" "${entries[@]}")
 makensis -V2 -INPUTCHARSET UTF8 "$nsi"
 (cd "$(dirname "$zipfile")" && sha256sum "$(basename "$zipfile")" "$(basename "$setup")" >SHA256SUMS)
+for file in "$zipfile" "$setup"; do
+  printf '%s: %s bytes\n' "$file" "$(stat -c %s "$file")"
+done

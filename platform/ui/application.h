@@ -1,6 +1,6 @@
 // The application object: the title, the program's icon, the forms and the main-window
-// rule, the event loop, and the default error handler that shows every error as the
-// error box.
+// rule, the event loop, and the default error handler that shows every error a handler
+// raises as the error box.
 //
 // Errors. A handler that fails raises an error and is abandoned at that point; nothing in
 // the forms catches it. Every handler runs through Call, which catches the error and
@@ -25,8 +25,9 @@
 
 namespace platform::ui {
 
-// Who the program is, as its build names it; the application object is handed it and
-// names no program of its own.
+// Who the program is, as its build names it; the application object is handed it. The
+// Qt backend tells the window system the program's name, desktop id and version from
+// it; the Win32 backend does not read it, and names its window class itself.
 struct ProgramIdentity {
   // The program's file name: its window class, and how it names itself on standard error.
   std::string name;
