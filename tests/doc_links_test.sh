@@ -4,14 +4,8 @@
 # heading of the same page or of another, spelt as headings become anchors) pass.
 # Usage: doc_links_test.sh PATH_TO_DOC_LINKS_SH
 set -u
-check=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() {
-  printf 'FAIL %s\n' "$1"
-  failures=$((failures + 1))
-}
+doc_links=$1
+source "$(dirname "${BASH_SOURCE[0]}")/support/checks.sh"
 
 tree=$dir/tree
 mkdir -p "$tree/docs" "$tree/scripts"
@@ -60,27 +54,17 @@ docs/guide.md:5: link to ../scripts/run.sh#L2: an anchor into a file that has no
 docs/lost.png:1: no document shows this picture
 LINES
 )
-got=$(bash "$check" "$tree")
-status=$?
-[ "$status" -eq 1 ] || fail "the tree with broken links: status $status, wanted 1"
-[ "$got" = "$expected" ] || fail "the tree with broken links: got
-$got
-wanted
-$expected"
+got=$(bash "$doc_links" "$tree")
+check "the tree with broken links: status" 1 "$?"
+check "the tree with broken links: what is named" "$expected" "$got"
 
 # The same tree with every broken link mended passes.
 sed -i -e '/^\[Gone\]/d' -e '/^\[A third time\]/d' -e '/^\[ref\]/d' "$tree/README.md"
 sed -i -e 's|, \[up and out\](../../README.md)||' -e 's|, \[a line\](../scripts/run.sh#L2)||' \
   "$tree/docs/guide.md"
 rm "$tree/docs/lost.png"
-got=$(bash "$check" "$tree")
-status=$?
-[ "$status" -eq 0 ] || fail "the mended tree: status $status, wanted 0; printed
-$got"
+got=$(bash "$doc_links" "$tree")
+check "the mended tree: status" 0 "$?"
+check "the mended tree: nothing named" "" "$got"
 
-if [ "$failures" -eq 0 ]; then
-  echo "doc links check: all cases passed"
-  exit 0
-fi
-echo "doc links check: $failures failed"
-exit 1
+finish "doc links check"
