@@ -18,8 +18,9 @@ if [ ! -f "$scaled/user.reg" ]; then
   rm -rf "$scaled.new"
   # Tests running meanwhile in the base prefix make and remove files in its Temp folder:
   # one that goes between cp's listing and its link is not wanted here; any other
-  # failure is.
-  if ! cp -al "$base" "$scaled.new" 2>"$scaled.cp-errors"; then
+  # failure is. cp words its messages in English, whatever the tests' locale (Russian),
+  # so that the one for a vanished file can be told from the others.
+  if ! LC_ALL=C cp -al "$base" "$scaled.new" 2>"$scaled.cp-errors"; then
     if grep -v 'No such file or directory' "$scaled.cp-errors" >&2; then exit 1; fi
   fi
   rm -f "$scaled.cp-errors"
