@@ -164,8 +164,8 @@ void ShowRunProgress(RunProgress state, std::int64_t done, std::int64_t total) {
       break;
     case RunProgress::Error:
       // The bar as far as the run got, in the error colour.
-      SetState(TBPF_ERROR);
       if (total > 0) SetValue(done, total);
+      SetState(TBPF_ERROR);
       break;
   }
 }
