@@ -18,6 +18,7 @@ struct Application::Impl {
 
   HWND owner = nullptr;
   HICON icon = nullptr;
+  bool com = false;  // COM opened here, to be closed here
 };
 
 namespace {
@@ -62,7 +63,7 @@ HWND OwnerWindow() { return ownerWindow; }
 
 Application::Impl::Impl() {
   // The taskbar button's progress is a COM object, used from this thread.
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
   WNDCLASSW ownerClass{};
@@ -82,7 +83,7 @@ Application::Impl::~Impl() {
   win32::ReleaseTaskbar();
   ::DestroyWindow(owner);
   ownerWindow = nullptr;
-  ::CoUninitialize();
+  if (com) ::CoUninitialize();
 }
 
 Application::ImplPtr Application::MakeImpl(int&, char**, const ProgramIdentity&) {
