@@ -73,8 +73,9 @@ faults: build
 
 bench: needs
 	$(CONFIGURE) -B $(BUILD) -DTAMBLET_BENCH=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark
+	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark window_run tamblet-run
 	$(BUILD)/bench/run_benchmark
+	bash bench/window_run.sh $(BUILD)
 
 test-sanitize: needs
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLET_SANITIZE=ON \

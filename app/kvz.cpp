@@ -1,13 +1,18 @@
 #include "app/kvz.h"
 
+#include <cstdint>
+#include <string>
+
 #include "app/setup.h"
 #include "engine/run.h"
 #include "platform/native_text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/long_run.h"
 
 using platform::ui::BevelStyle;
 using platform::ui::Charset;
 using platform::ui::Color;
+using platform::ui::DuringRun;
 using platform::ui::FontSpec;
 using platform::ui::OpenOption;
 using platform::ui::SystemColor;
@@ -54,7 +59,7 @@ TForm1::TForm1() : Form("Form1") {
   N1 = AddMenu("N1", "&Опции");
   N2 = AddMenuItem(N1, "N2", "&Настройка", &TForm1::N2Click);
   N3 = AddMenuSeparator(N1, "N3");
-  N4 = AddMenuItem(N1, "N4", "&Выход", &TForm1::N4Click);
+  N4 = AddMenuItem(N1, "N4", "&Выход", &TForm1::N4Click, DuringRun::Handled);
   FinishControls();
 }
 
@@ -66,8 +71,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-  const platform::ui::WaitCursor waiting;
-  engine::Replicate(Edit1->Text(), Edit2->Text(), Edit3->Text());
+  const std::string sourceName = Edit1->Text();
+  const std::string lineNumberText = Edit2->Text();
+  const std::string baseName = Edit3->Text();
+  // On a thread of its own, so that the windows live through a long run; it stops at the
+  // next line when the main window is closed.
+  platform::ui::RunAside([&](platform::ui::RunControl& run) {
+    engine::RunOptions options;
+    options.stop = &run.Stop();
+    options.progress = [&run](std::int64_t page, std::int64_t pages) {
+      run.Progress(page - 1, pages);
+    };
+    try {
+      engine::Replicate(sourceName, lineNumberText, baseName, options);
+    } catch (const engine::RunStopped&) {
+      // Stopped as the user asked: the program ends, with no box.
+    }
+  });
 }
 
 void TForm1::Button2Click() {

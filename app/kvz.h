@@ -31,13 +31,15 @@ class TForm1 : public platform::ui::Form {
 
   // Records StartDir: the current directory, with one trailing path delimiter removed.
   void FormCreate() override;
-  // "Размножить": the replication run with the three fields and StartDir.
+  // "Размножить": the replication run with the three fields and StartDir, on a thread of
+  // its own while the windows go on; closing the main window stops it.
   void Button1Click();
   // "Обзор...": chooses the source file into Edit1.
   void Button2Click();
   // "&Настройка": shows the settings window if it is hidden; a shown one stays where it is.
   void N2Click();
-  // "&Выход": closes the main window, which ends the program.
+  // "&Выход": closes the main window, which ends the program (once a run that goes on has
+  // stopped).
   void N4Click();
 };
 

@@ -22,7 +22,8 @@ TForm2::TForm2() : Form("Form2") {
   Label2 = AddLabel("Label2", {8, 64, 94, 13}, "Конечный символ:");
   Edit2 = AddEdit("Edit2", {8, 80, 97, 21}, 1);
   Button2 = AddButton("Button2", {128, 80, 75, 25}, "Сохранить", 2, &TForm2::Button2Click);
-  Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, &TForm2::Button3Click);
+  Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, &TForm2::Button3Click,
+                      platform::ui::DuringRun::Handled);
   OpenDialog1 = AddOpenDialog("OpenDialog1");
   Label1->SetFocusControl(Edit1);
   Label2->SetFocusControl(Edit2);

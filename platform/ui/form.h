@@ -3,7 +3,9 @@
 // colour, chains them in the tab order of its design, and binds its handlers at compile
 // time: AddButton(..., &TForm1::Button1Click) makes the button call that member function
 // of the form, through Application::Call, so that an error raised there shows the error
-// box. FormCreate runs once, after the form's constructor has added its controls.
+// box; while a long run goes on (platform/ui/long_run.h) the handler starts nothing,
+// unless it was added with DuringRun::Handled. FormCreate runs once, after the form's
+// constructor has added its controls.
 //
 // The window: a sizeable window with a close button only, whose outer size and position
 // (frame, caption and menu bar included, where the desktop reports the frame) are those
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/types.h"
 
 namespace platform::ui {
@@ -67,16 +70,16 @@ class Form {
   Edit* AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint = {});
   template <class F>
   Button* AddButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
-                    void (F::*onClick)()) {
-    return AddBoundButton(name, bounds, text, tabOrder, Bind(onClick));
+                    void (F::*onClick)(), DuringRun duringRun = DuringRun::Ignored) {
+    return AddBoundButton(name, bounds, text, tabOrder, Bind(onClick, duringRun));
   }
   Bevel* AddBevel(const char* name, Bounds bounds, BevelStyle style);
   // A top-level item of the form's main menu, which opens a menu of its own.
   MenuItem* AddMenu(const char* name, const std::string& text);
   template <class F>
   MenuItem* AddMenuItem(MenuItem* menu, const char* name, const std::string& text,
-                        void (F::*onClick)()) {
-    return AddBoundMenuItem(menu, name, text, Bind(onClick));
+                        void (F::*onClick)(), DuringRun duringRun = DuringRun::Ignored) {
+    return AddBoundMenuItem(menu, name, text, Bind(onClick, duringRun));
   }
   MenuItem* AddMenuSeparator(MenuItem* menu, const char* name);
   OpenDialog* AddOpenDialog(const char* name);
@@ -89,9 +92,12 @@ class Form {
   using Handler = std::function<void()>;
 
   template <class F>
-  Handler Bind(void (F::*handler)()) {
+  Handler Bind(void (F::*handler)(), DuringRun duringRun) {
     static_assert(std::is_base_of_v<Form, F>, "a handler is a member function of the form");
-    return [this, handler] { (static_cast<F*>(this)->*handler)(); };
+    return [this, handler, duringRun] {
+      if (duringRun == DuringRun::Ignored && RunGoingOn()) return;
+      (static_cast<F*>(this)->*handler)();
+    };
   }
   Button* AddBoundButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
                          Handler onClick);

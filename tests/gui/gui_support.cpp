@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -37,9 +38,17 @@ void InEventLoop(std::function<void()> step) {
 }
 
 void DismissNextBox(BoxSeen& seen) {
-  Later([&seen] {
-    auto* box = WaitForModal<QMessageBox>();
-    if (box == nullptr) return;
+  // Looked for every 10 ms rather than waited for: the box of a run comes once the run's
+  // thread has ended, in the event loop that a wait here would hold.
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [&seen, timer, deadline = QDeadlineTimer(5000)] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      if (deadline.hasExpired()) timer->deleteLater();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
     seen.shown = true;
     seen.caption = box->windowTitle();
     seen.text = box->text();
@@ -55,6 +64,7 @@ void DismissNextBox(BoxSeen& seen) {
       box->reject();
     }
   });
+  timer->start(10);
 }
 
 void AnswerNextDialog(DialogSeen& seen, const QString& name) {

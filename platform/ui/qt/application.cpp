@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "platform/errors.h"
+#include "platform/ui/common/run_aside.h"
 #include "platform/ui/qt/display.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
@@ -76,7 +77,10 @@ int Application::Run() {
   return code;
 }
 
-void Application::Terminate() { QCoreApplication::exit(0); }
+void Application::Terminate() {
+  if (common::EndAfterRun()) return;
+  QCoreApplication::exit(0);
+}
 
 void Application::ShowError(const std::string& message) noexcept {
   const qt::ActiveWindowKept kept;

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include "platform/errors.h"
+#include "platform/ui/common/run_aside.h"
 #include "platform/ui/win32/win32.h"
 
 namespace platform::ui {
@@ -17,6 +18,7 @@ struct Application::Impl {
 
   HWND owner = nullptr;
   HICON icon = nullptr;
+  bool com = false;  // COM opened here, to be closed here
 };
 
 namespace {
@@ -44,6 +46,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       Application::Instance().Terminate();
       return 0;
     default:
+      if (win32::HandleRunMessage(message, wParam)) return 0;
       return ::DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -59,6 +62,8 @@ HWND OwnerWindow() { return ownerWindow; }
 }  // namespace win32
 
 Application::Impl::Impl() {
+  // The taskbar button's progress is a COM object, used from this thread.
+  com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
   WNDCLASSW ownerClass{};
@@ -75,8 +80,10 @@ Application::Impl::Impl() {
 }
 
 Application::Impl::~Impl() {
+  win32::ReleaseTaskbar();
   ::DestroyWindow(owner);
   ownerWindow = nullptr;
+  if (com) ::CoUninitialize();
 }
 
 Application::ImplPtr Application::MakeImpl(int&, char**, const ProgramIdentity&) {
@@ -108,24 +115,33 @@ void Application::FormAdopted(Form& form, bool main) {
   }
 }
 
+namespace win32 {
+
+void Dispatch(MSG& message) {
+  // The keys of a dialog: Tab and Shift+Tab between the controls, Space on a button,
+  // Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
+  HWND form = ::GetAncestor(message.hwnd, GA_ROOT);
+  bool menuKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
+                 message.message == WM_SYSCHAR;
+  if (form != nullptr && !menuKey && ::IsDialogMessageW(form, &message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+}
+
+}  // namespace win32
+
 int Application::Run() {
   running_ = true;
   MSG message;
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // The keys of a dialog: Tab and Shift+Tab between the controls, Space on a button,
-    // Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
-    HWND form = ::GetAncestor(message.hwnd, GA_ROOT);
-    bool menuKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
-                   message.message == WM_SYSCHAR;
-    if (form != nullptr && !menuKey && ::IsDialogMessageW(form, &message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) win32::Dispatch(message);
   running_ = false;
   return static_cast<int>(message.wParam);
 }
 
-void Application::Terminate() { ::PostQuitMessage(0); }
+void Application::Terminate() {
+  if (common::EndAfterRun()) return;
+  ::PostQuitMessage(0);
+}
 
 void Application::ShowError(const std::string& message) noexcept {
   const std::string& text = message;
@@ -138,9 +154,5 @@ void Application::ShowError(const std::string& message) noexcept {
                       win32::FromUtf8(title_));
   if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
 }
-
-WaitCursor::WaitCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
-
-WaitCursor::~WaitCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); }
 
 }  // namespace platform::ui

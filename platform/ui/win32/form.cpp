@@ -238,6 +238,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       break;
+    case WM_SETCURSOR:
+      // The wait cursor over the inside and its controls while a run goes on; the frame
+      // keeps its own, for moving and sizing.
+      if (win32::WaitCursorShown() && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
     case WM_CLOSE:
       if (impl->main) {
         Application::Instance().Terminate();

@@ -71,6 +71,29 @@ void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capt
 using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
 void SetErrorBoxHook(ErrorBoxHook hook);
 
+// Handles one message of the event loop as the forms expect: the dialog keys, then the
+// window's own procedure.
+void Dispatch(MSG& message);
+
+// A long run's messages to the owner window (its end, its progress timer) and the shell's
+// "TaskbarButtonCreated", which makes the taskbar object its progress goes to; false for
+// any other message.
+bool HandleRunMessage(UINT message, WPARAM wParam);
+// Lets the taskbar object go, before COM is closed.
+void ReleaseTaskbar();
+// Whether the wait cursor is to show over the forms (WaitCursor).
+bool WaitCursorShown();
+
+// Each call made to the program's taskbar button, told to the hook while it is set (for
+// tests) before it goes to the button: "state none", "state indeterminate", "state
+// normal", "state error", "value DONE of TOTAL". Made whether or not the shell has made
+// the button.
+using TaskbarHook = std::function<void(const std::string& call)>;
+void SetTaskbarHook(TaskbarHook hook);
+// Whether the calls reach a taskbar object: the shell told the owner window that it has
+// made the program's button ("TaskbarButtonCreated").
+bool TaskbarButtonReady();
+
 // The hidden owner window of every form: its title names the program on the taskbar.
 HWND OwnerWindow();
 // Every form's window, to disable them while a modal dialog is shown.

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A run from the main window against the same run from tamblet-run, on one batch, side by
+# side: each round runs both once, in turn, into fresh folders; the medians, the cost per
+# line and the median of the rounds' ratios (which a machine whose speed drifts moves
+# least) are printed. The window's time is from the press of "Размножить"
+# until the handler returns (bench/window_run.cpp, the windows on Qt's offscreen
+# platform); tamblet-run's is the whole process, whose start costs a few milliseconds.
+# Usage: bench/window_run.sh [BUILD_DIR] [ROUNDS] [PAGES] [LINES]
+#   (default: build, 9 rounds, 4000 pages of a 50-line source: 204,000 lines a run)
+set -euo pipefail
+build=$(realpath "${1:-build}")
+rounds=${2:-9}
+pages=${3:-4000}
+lines=${4:-50}
+window=$build/bench/window_run
+cli=$build/cli/tamblet-run
+for exe in "$window" "$cli"; do
+  [ -x "$exe" ] || { echo "window_run.sh: $exe is not built (make bench)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "<p>line %d of the source page</p>\r\n", i }' >page.html
+awk -v n="$pages" 'BEGIN { for (i = 1; i <= n; i++) printf "<a href=\"p%d.html\">link %d</a>\r\n#\r\n", i, i }' >links.kvz
+printf 'links.kvz\r\n#' >setup.ini
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+fresh() { rm -rf pages && mkdir pages; }
+
+: >window.times
+: >cli.times
+for _ in $(seq "$rounds"); do
+  fresh
+  # Qt's offscreen platform talks of what it cannot do (raise a window): kept aside.
+  "$window" "$work" page.html 2 pages/out >>window.times 2>window.log || { cat window.log; exit 1; }
+  fresh
+  start=$(date +%s%N)
+  "$cli" --quiet page.html 2 pages/out
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000)) >>cli.times
+done
+lines_run=$((pages * (lines + 1)))
+w=$(median <window.times)
+c=$(median <cli.times)
+echo "batch: $pages pages of $((lines + 1)) lines, $lines_run lines a run; $rounds rounds"
+echo "window run:  median $((w / 1000)) ms, $(awk -v t="$w" -v n="$lines_run" 'BEGIN {printf "%.2f", t / n}') us a line"
+echo "tamblet-run: median $((c / 1000)) ms, $(awk -v t="$c" -v n="$lines_run" 'BEGIN {printf "%.2f", t / n}') us a line"
+ratio=$(paste window.times cli.times | awk '{printf "%.4f\n", $1 / $2}' | median)
+echo "window / tamblet-run: $ratio (the median of the rounds' ratios)"

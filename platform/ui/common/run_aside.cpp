@@ -1,0 +1,88 @@
+// A long run on a thread of its own, the same over every window backend; the backend
+// supplies what common/run_aside.h declares.
+//
+// A worker thread rather than the run stepped from the event loop: the run is one
+// routine with its values at namespace scope, and stepping it would mean cutting it into
+// resumable pieces. On its thread it stays exactly as it is; its values are the worker's
+// alone until it ends, since nothing on the interface thread starts while it goes on
+// (Form::Bind), and the end and any error come back to the interface thread here.
+#include "platform/ui/common/run_aside.h"
+
+#include <chrono>
+#include <exception>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "platform/ui/application.h"
+
+namespace platform::ui {
+
+namespace {
+// How long a run may take and still be waited for without handling events.
+constexpr std::chrono::milliseconds kQuickRun{50};
+
+RunControl* current = nullptr;
+bool endWhenStopped = false;
+}  // namespace
+
+bool RunGoingOn() { return current != nullptr; }
+
+bool common::EndAfterRun() noexcept {
+  if (current == nullptr) return false;
+  current->AskToStop();
+  endWhenStopped = true;
+  return true;
+}
+
+void RunAside(const std::function<void(RunControl&)>& work) {
+  if (current != nullptr) return;
+  RunControl run;
+  std::exception_ptr error;
+  bool shown = false;  // the wait cursor and the taskbar progress
+  {
+    current = &run;
+    // No run goes on once this block is left, whatever happens in it.
+    struct Ended {
+      ~Ended() { current = nullptr; }
+    } leaving;
+    std::atomic<bool> ended{false};
+    std::promise<void> endedPromise;
+    std::future<void> endedFuture = endedPromise.get_future();
+    std::thread worker([&] {
+      try {
+        work(run);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      ended.store(true, std::memory_order_release);
+      endedPromise.set_value();
+      common::WakeEventLoop();
+    });
+    // A run that ends at once is waited for without handling events: a short run then
+    // behaves as it always did (keys typed after the click come after it), and shows
+    // no wait cursor or taskbar progress for a moment.
+    if (endedFuture.wait_for(kQuickRun) != std::future_status::ready) {
+      shown = true;
+      const WaitCursor waiting;
+      common::ShowRunProgress(common::RunProgress::Indeterminate);
+      common::RunEventsUntil(ended, run);
+    }
+    worker.join();
+  }
+  if (std::exchange(endWhenStopped, false)) {
+    // The user closed the main window: no box, whatever the run ended with.
+    if (shown) common::ShowRunProgress(common::RunProgress::None);
+    Application::Instance().Terminate();
+    return;
+  }
+  if (error) {
+    // The error state while the box is up.
+    common::ShowRunProgress(common::RunProgress::Error, run.Done(), run.Total());
+    Application::Instance().Call([&error] { std::rethrow_exception(error); });
+    shown = true;
+  }
+  if (shown) common::ShowRunProgress(common::RunProgress::None);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,59 @@
+# What the long-run scripts share, sourced after desktop.sh: a batch of many pages in
+# the case's folder $work, the series it must write, and the checks of the pages on disk.
+# The batch: a source page "page.html" of $batch_lines lines s1, s2, ..., a templates file
+# "links.kvz" of $batch_pages one-line blocks "<a k>" each ended by "#", and setup.ini
+# naming them; run with line 2 and the base name "pages/out", page k is s1, "<a k>", s2,
+# ..., each line ended by CR LF. The series is written by the script itself into
+# $work/series, so that no other program decides what is right.
+
+batch_pages=${batch_pages:-6000}
+batch_lines=${batch_lines:-60}
+
+write_long_batch() {
+  awk -v n="$batch_lines" 'BEGIN { for (i = 1; i <= n; i++) printf "s%d\r\n", i }' >"$work/page.html"
+  awk -v n="$batch_pages" 'BEGIN { for (i = 1; i <= n; i++) printf "<a %d>\r\n#\r\n", i }' \
+    >"$work/links.kvz"
+  printf 'links.kvz\r\n#' >"$work/setup.ini"
+  mkdir -p "$work/pages" "$work/series"
+  awk -v pages="$batch_pages" -v lines="$batch_lines" -v dir="$work/series" 'BEGIN {
+    for (k = 1; k <= pages; k++) {
+      f = dir "/out" k ".html"
+      printf "s1\r\n<a %d>\r\n", k >f
+      for (i = 2; i <= lines; i++) printf "s%d\r\n", i >f
+      close(f)
+    }
+  }'
+}
+
+# The number of pages on disk.
+pages_written() { find "$work/pages" -name 'out*.html' | wc -l; }
+
+# The whole series is on disk, every page byte for byte, and nothing else.
+expect_series() {
+  local differ
+  differ=$(diff -rq "$work/series" "$work/pages" | head -3)
+  [ -z "$differ" ] || fail "the pages are not the series: $differ"
+}
+
+# What is on disk is a prefix of the series: pages 1 to m-1 whole, page m as far as a
+# line (a stopped or failed run leaves it so), and no page after it.
+expect_prefix_of_series() {
+  local m last size
+  m=$(pages_written)
+  [ "$m" -gt 0 ] || { fail "no page was written"; return; }
+  [ "$m" -lt "$batch_pages" ] || fail "the run was not stopped: all $m pages were written"
+  [ -f "$work/pages/out$m.html" ] || { fail "the $m pages are not pages 1 to $m"; return; }
+  # Pages 1 to m-1 whole: diff names page m at most, and the pages not written.
+  if diff -rq "$work/series" "$work/pages" | grep -v "^Only in $work/series: " |
+    grep -v "^Files $work/series/out$m.html and $work/pages/out$m.html differ$" | grep -q .; then
+    fail "a page before page $m is not the series' one"
+  fi
+  last=$work/pages/out$m.html
+  size=$(stat -c %s "$last")
+  cmp -s -n "$size" "$last" "$work/series/out$m.html" || fail "page $m is not a prefix of its page in the series"
+  [ "$size" -eq 0 ] || [ "$(tail -c 1 "$last" | od -An -c | tr -d ' ')" = '\n' ] ||
+    fail "page $m ends inside a line"
+}
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }

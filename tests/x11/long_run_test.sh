@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# A long run from the windows on a real X server (Xvfb and openbox, driven by xdotool):
+# while a run of a few seconds goes on, the main window answers the window manager's
+# pings and can be moved, and a second Space or the settings command starts nothing;
+# closing the main window stops the run and ends the program, leaving a prefix of the
+# series; an error part of the way through shows its box once the run has stopped.
+# Usage: long_run_test.sh PROBE PING [CASE...]   (all cases when none is named)
+set -uo pipefail
+probe=$(realpath "$1")
+ping=$(realpath "$2")
+shift 2
+
+# Above the displays of the other real-X scripts.
+first_display=170
+source "$(dirname "$0")/../support/desktop.sh"
+source "$(dirname "$0")/../support/long_batch.sh"
+
+main_title="Tamblet Ver 2.0 for Windows"
+main_window() { xdotool search --name "^$main_title\$" | head -1; }
+last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
+has_focus() { [ "$(last_focus)" = "$1" ]; }
+has_box() { grep -q '^box ' "$work/log"; }
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+page_exists() { [ -f "$work/pages/out$1.html" ]; }
+left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}'; }
+moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
+# The last page of the batch is whole.
+run_done() { cmp -s "$work/pages/out$batch_pages.html" "$work/series/out$batch_pages.html"; }
+
+# Starts a desktop and the program in a start-up folder with the batch.
+start() {
+  desktop_start
+  write_long_batch
+  (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
+    TAMBLET_PROBE_LOG="$work/log" exec "$probe" >"$work/program.log" 2>&1) &
+  program=$!
+  expect_active "$main_title"
+}
+
+stop() { desktop_stop; }
+
+# From the focus at start ("Размножить"): the three fields typed, then Space on the
+# button starts the run.
+start_run() {
+  key Tab
+  type_text page.html
+  key Tab Tab
+  type_text 2
+  key Tab
+  type_text pages/out
+  key Tab space
+  wait_for page_exists 1 || fail "the run did not start"
+}
+
+# --- cases --------------------------------------------------------------------------
+
+# The window answers every ping while the run goes on, and moves; a second Space and
+# "&Настройка" start nothing (the settings window stays hidden, and page 1 is not
+# written again once the run is over); the pages are the series, the wait cursor is
+# gone and no box was shown.
+case_the_window_lives_through_a_run() {
+  start
+  local began ended window
+  began=$(now_ms)
+  start_run
+  window=$(main_window)
+  "$ping" "$window" >"$work/pings" &
+  local pinger=$!
+  key space
+  key alt+Cyrillic_o Cyrillic_en
+  key Escape
+  xdotool windowmove "$window" 300 250
+  wait_for moved_right "$window" || fail "the window did not move during the run: at $(left_of "$window")"
+  page_exists "$batch_pages" && fail "the run was over before the checks: make the batch larger"
+  wait_tries=1200 wait_for run_done || fail "the run did not end"
+  ended=$(now_ms)
+  kill -TERM "$pinger"
+  wait "$pinger"
+  echo "  run of $batch_pages pages: $((ended - began)) ms; $(cat "$work/pings")"
+  local sent answered worst
+  read -r _ sent _ answered _ worst _ <"$work/pings"
+  [ "$sent" -ge 20 ] || fail "only $sent pings were sent during the run"
+  [ "$answered" -ge $((sent - 1)) ] || fail "$answered of $sent pings were answered"
+  # A held event loop answers only once the run is over, seconds later.
+  [ "$worst" -lt 1000 ] || fail "a ping waited $worst ms for its answer"
+  xdotool search --onlyvisible --name '^Настройка$' >/dev/null &&
+    fail "the settings window was shown during the run"
+  sleep 0.5
+  [ "$work/pages/out1.html" -nt "$work/pages/out$batch_pages.html" ] &&
+    fail "page 1 was written again after the run"
+  expect_series
+  has_box && fail "a box was shown: $(grep '^box ' "$work/log")"
+  stop
+}
+
+# Closing the main window during the run stops it and ends the program, by each way of
+# closing it; the pages are a prefix of the series, and no box is shown.
+case_closing_stops_the_run() {
+  local how
+  for how in "alt+F4" "alt+Cyrillic_o Cyrillic_ve"; do
+    batch_pages=6000 start
+    start_run
+    wait_for page_exists 3
+    local asked ended
+    asked=$(now_ms)
+    # shellcheck disable=SC2086 # the keys are words
+    xdotool key --delay 40 $how
+    wait_for program_ended || fail "$how: the program did not end"
+    ended=$(now_ms)
+    echo "  $how: ended $((ended - asked)) ms after the keys were sent, at page $(pages_written)"
+    expect_prefix_of_series
+    has_box && fail "$how: a box was shown: $(grep '^box ' "$work/log")"
+    stop
+  done
+}
+
+# A page that cannot be written (read-only; immutable when the test runs as root, who
+# may write any file) stops the run there: the box shows its error once the run has
+# stopped, with the pages before it whole and none after it; dismissed, the focus is on
+# "Размножить" again.
+case_an_error_shows_its_box_after_the_run_stops() {
+  start
+  local locked=$work/pages/out50.html
+  printf 'kept\r\n' >"$locked"
+  if [ "$(id -u)" = 0 ]; then chattr +i "$locked"; else chmod a-w "$locked"; fi
+  start_run
+  wait_for has_box || fail "no box"
+  grep -q '^box Tamblet |File access denied\.$' "$work/log" || fail "box: $(grep '^box' "$work/log")"
+  [ "$(pages_written)" -eq 50 ] || fail "$(pages_written) pages on disk when the box came, expected 50"
+  for k in 1 49; do
+    cmp -s "$work/pages/out$k.html" "$work/series/out$k.html" || fail "page $k is not whole"
+  done
+  [ "$(cat "$locked")" = $'kept\r' ] || fail "the read-only page was changed"
+  if [ "$(id -u)" = 0 ]; then chattr -i "$locked"; else chmod u+w "$locked"; fi
+  key Return
+  wait_for has_focus Form1.Button1 || fail "the focus is on '$(last_focus)', expected Form1.Button1"
+  expect_active "$main_title"
+  stop
+}
+
+# --- runner -------------------------------------------------------------------------
+
+run_cases "$@"
