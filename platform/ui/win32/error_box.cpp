@@ -92,6 +92,8 @@ void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capt
   // The system sizes the box by its text and button alone: with a short text ("File not
   // found.") the caption would be cut.
   boxHook = ::SetWindowsHookExW(WH_CBT, BoxHookProc, nullptr, ::GetCurrentThreadId());
+  // Task-modal disables the thread's windows only when the box has no owner.
+  const OtherFormsDisabled others(owner);
   ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
   if (boxHook != nullptr) {
     ::UnhookWindowsHookEx(boxHook);

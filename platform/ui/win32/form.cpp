@@ -294,6 +294,19 @@ std::vector<HWND> FormWindows() {
   return windows;
 }
 
+OtherFormsDisabled::OtherFormsDisabled(HWND owner) {
+  for (HWND window : FormWindows()) {
+    if (window != owner && ::IsWindowEnabled(window)) {
+      ::EnableWindow(window, FALSE);
+      disabled_.push_back(window);
+    }
+  }
+}
+
+OtherFormsDisabled::~OtherFormsDisabled() {
+  for (HWND window : disabled_) ::EnableWindow(window, TRUE);
+}
+
 }  // namespace win32
 
 Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {

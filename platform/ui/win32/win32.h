@@ -76,6 +76,19 @@ HWND OwnerWindow();
 // Every form's window, to disable them while a modal dialog is shown.
 std::vector<HWND> FormWindows();
 
+// While it lives, every enabled form but owner is disabled: the system's modal windows
+// disable only their owner, and the program's are modal to the whole application.
+class OtherFormsDisabled {
+ public:
+  explicit OtherFormsDisabled(HWND owner);
+  ~OtherFormsDisabled();
+  OtherFormsDisabled(const OtherFormsDisabled&) = delete;
+  OtherFormsDisabled& operator=(const OtherFormsDisabled&) = delete;
+
+ private:
+  std::vector<HWND> disabled_;
+};
+
 }  // namespace platform::ui::win32
 
 namespace platform::ui {
