@@ -15,10 +15,12 @@
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 #include "tests/contract/backend.h"
+#include "tests/gui/gui_support.h"
 
 namespace contract {
 namespace {
 
+using gui_test::WaitForModal;
 using platform::ui::qt::Widget;
 
 QWidget* WidgetOf(const Component& control) {
@@ -31,19 +33,6 @@ QWidget* WidgetOf(const Component& control) {
 }
 
 Bounds ToBounds(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-
-// The modal window of type T the application shows, waited for while events run.
-template <class T>
-T* WaitForModal() {
-  T* found = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&found] {
-        found = qobject_cast<T*>(QApplication::activeModalWidget());
-        return found != nullptr && found->isVisible();
-      },
-      5000);
-  return shown ? found : nullptr;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
 #include "tests/contract/backend.h"
+#include "tests/gui_win32/started_windows.h"
 
 namespace contract {
 namespace {
@@ -22,15 +23,8 @@ namespace {
 using platform::ui::win32::ToUtf8;
 using platform::ui::win32::Window;
 using platform::ui::win32::WindowText;
-
-HWND WindowOf(const Component& control) {
-  if (auto* label = dynamic_cast<const platform::ui::Label*>(&control)) return Window(label);
-  if (auto* edit = dynamic_cast<const platform::ui::Edit*>(&control)) return Window(edit);
-  if (auto* button = dynamic_cast<const platform::ui::Button*>(&control)) return Window(button);
-  if (auto* bevel = dynamic_cast<const platform::ui::Bevel*>(&control)) return Window(bevel);
-  ADD_FAILURE() << "not a control with a window of its own";
-  return nullptr;
-}
+using win32_test::WhenADialogIsShown;
+using win32_test::WindowOf;
 
 // A rectangle of the window's scale in pixels at 96 dpi.
 Bounds AtDesign(const RECT& r, HWND window) {
@@ -42,36 +36,6 @@ Bounds AtDesign(const RECT& r, HWND window) {
 std::map<UINT_PTR, std::function<void()>>& Pending() {
   static std::map<UINT_PTR, std::function<void()>> pending;
   return pending;
-}
-
-// The thread's shown dialog (a message box, the file dialog), or null.
-HWND ShownDialog() {
-  HWND dialog = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM found) -> BOOL {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, 16);
-        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&dialog));
-  return dialog;
-}
-
-// Runs action on the next dialog shown, from inside the dialog's own message loop.
-void WhenADialogIsShown(std::function<void(HWND)> action) {
-  static std::function<void(HWND)> waiting;
-  waiting = std::move(action);
-  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = ShownDialog();
-    if (dialog == nullptr) return;
-    ::KillTimer(nullptr, timer);
-    std::function<void(HWND)> run = std::move(waiting);
-    waiting = nullptr;
-    run(dialog);
-  });
 }
 
 std::wstring ClassOf(HWND window) {

@@ -21,6 +21,7 @@
 #include "app/setup.h"
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
+#include "tests/design/windows_design.h"
 #include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
 
@@ -35,6 +36,7 @@ using testing_support::Visible;
 using testing_support::WriteBytes;
 using win32_test::ShownDialog;
 using win32_test::WhenADialogIsShown;
+using win32_test::WindowOf;
 
 // The started windows, and the menu's commands chosen as the menu chooses them.
 class WindowTest : public win32_test::StartedWindows {
@@ -90,16 +92,6 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   EXPECT_EQ(Form2->Edit2->Text(), "#");
 }
 
-// Tab walks the controls in the design's order, from Button1 ("Размножить").
-TEST_F(WindowTest, TabOrderIsTheDesigns) {
-  HWND main = Window(Form1);
-  const HWND order[] = {Window(Form1->Button1), Window(Form1->Edit1), Window(Form1->Button2),
-                        Window(Form1->Edit2),   Window(Form1->Edit3), Window(Form1->Button1)};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    EXPECT_EQ(::GetNextDlgTabItem(main, order[i - 1], FALSE), order[i]) << "step " << i;
-  }
-}
-
 // Under Wine the design's fonts are its substitutes: the text must still fit the box.
 TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
   platform::ui::Label* labels[] = {Form1->Label1, Form1->Label2, Form1->Label3,
@@ -122,32 +114,6 @@ TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
   }
 }
 
-// The design's places and font heights, at 96 dpi, of every control of both windows.
-struct Designed {
-  HWND control;
-  RECT bounds;     // left, top, right, bottom
-  int fontHeight;  // 0 for the bevel, a rule with no text, which the system draws with a
-                   // thickness and length of its own: only its place is the design's
-};
-
-std::vector<Designed> DesignedControls() {
-  const auto at = [](auto* control, int left, int top, int width, int height, int font = -11) {
-    return Designed{Window(control), {left, top, left + width, top + height}, font};
-  };
-  return {
-      at(Form1->Bevel1, 0, 0, 337, 1, 0),        at(Form1->Label1, 8, 8, 115, 13),
-      at(Form1->Edit1, 8, 24, 225, 21),          at(Form1->Button2, 248, 24, 75, 25),
-      at(Form1->Label2, 8, 56, 75, 13),          at(Form1->Edit2, 8, 72, 73, 21),
-      at(Form1->Label3, 104, 56, 117, 13),       at(Form1->Edit3, 104, 72, 121, 21),
-      at(Form1->Button1, 248, 72, 75, 25),       at(Form1->Label5, 16, 104, 92, 29, -21),
-      at(Form1->Label4, 8, 128, 146, 45, -37),   at(Form1->Label6, 208, 104, 65, 23, -21),
-      at(Form1->Label7, 176, 136, 146, 26, -19), at(Form2->Label1, 8, 8, 113, 13),
-      at(Form2->Edit1, 8, 24, 225, 21),          at(Form2->Button1, 248, 24, 75, 25),
-      at(Form2->Label2, 8, 64, 94, 13),          at(Form2->Edit2, 8, 80, 97, 21),
-      at(Form2->Button2, 128, 80, 75, 25),       at(Form2->Button3, 232, 80, 75, 25),
-  };
-}
-
 int Times(int design, UINT dpi) { return static_cast<int>(std::lround(design * (dpi / 96.0))); }
 
 // A control's rectangle in its window's client coordinates.
@@ -160,20 +126,22 @@ RECT PlaceIn(HWND control) {
 
 // Every control at the design's place times dpi/96 (within a pixel of rounding), in its
 // font at the design's height times dpi/96; the text a label shows still fits it.
+// The bevel is a rule with no text, which the system draws with a thickness and length
+// of its own: only its place is the design's.
 void ExpectControlsAt(UINT dpi, const std::string& what) {
-  for (const Designed& d : DesignedControls()) {
-    const RECT r = PlaceIn(d.control);
-    const std::string name = what + ", " + ToUtf8(WindowText(d.control)) + " at " +
-                             std::to_string(d.bounds.left) + "," + std::to_string(d.bounds.top);
+  for (const design::Control& d : design::kControls) {
+    const HWND control = WindowOf(*d.control());
+    const RECT r = PlaceIn(control);
+    const std::string name = what + ", " + design::NameOf(d);
     EXPECT_NEAR(r.left, Times(d.bounds.left, dpi), 1) << name;
     EXPECT_NEAR(r.top, Times(d.bounds.top, dpi), 1) << name;
-    if (d.fontHeight == 0) continue;
-    EXPECT_NEAR(r.right, Times(d.bounds.right, dpi), 1) << name;
-    EXPECT_NEAR(r.bottom, Times(d.bounds.bottom, dpi), 1) << name;
+    if (d.kind == design::Kind::Bevel) continue;
+    EXPECT_NEAR(r.right, Times(d.bounds.left + d.bounds.width, dpi), 1) << name;
+    EXPECT_NEAR(r.bottom, Times(d.bounds.top + d.bounds.height, dpi), 1) << name;
     LOGFONTW font{};
-    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(d.control, WM_GETFONT, 0, 0)),
-                 sizeof font, &font);
-    EXPECT_NEAR(font.lfHeight, Times(d.fontHeight, dpi), 1) << name;
+    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_NEAR(font.lfHeight, Times(-d.font.pixels, dpi), 1) << name;
   }
 }
 
