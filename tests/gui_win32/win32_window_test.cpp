@@ -73,6 +73,12 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   ::GetWindowRect(owner, &ownerRect);
   EXPECT_TRUE(::IsWindowVisible(owner));
   EXPECT_TRUE(::IsRectEmpty(&ownerRect));
+  // The window classes are named after the program.
+  wchar_t name[32] = {};
+  ::GetClassNameW(main, name, 32);
+  EXPECT_EQ(ToUtf8(name), "tambletForm");
+  ::GetClassNameW(owner, name, 32);
+  EXPECT_EQ(ToUtf8(name), "tambletOwner");
   EXPECT_EQ(::GetActiveWindow(), main) << "the main window is active at start";
   EXPECT_EQ(::GetFocus(), Window(Form1->Button1)) << "the first control of the tab order";
   const struct {
@@ -526,6 +532,41 @@ TEST_F(WindowTest, ExitFromTheMenuEndsTheProgram) {
   ::PostMessageW(Window(Form1), WM_COMMAND, 0, 0);  // a message for the loop to take first
   Choose(Window(Form1), "&Выход");
   EXPECT_EQ(application_.Run(), 0);
+}
+
+// A form whose colour can be changed from outside.
+class ColouredForm : public platform::ui::Form {
+ public:
+  ColouredForm() : Form("Coloured") { SetColor(platform::ui::colors::Maroon); }
+  void Recolour(platform::ui::Color color) { SetColor(color); }
+};
+
+// A brush the form made for a colour of its own is freed when the form takes another
+// colour and when the form goes; the system's colour brushes are the system's.
+TEST(FormColourTest, TheBrushesAFormMadeAreFreed) {
+  testing_support::TempDir dir;
+  testing_support::CurrentDir inside(dir.Path());
+  int argc = 1;
+  char* argv[] = {const_cast<char*>("tamblet"), nullptr};
+  HBRUSH last = nullptr;
+  {
+    platform::ui::Application application(argc, argv, TambletIdentity());
+    ColouredForm* form = nullptr;
+    application.CreateForm(form);
+    const HBRUSH first = form->Internals().background;
+    ASSERT_EQ(::GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
+    form->Recolour(platform::ui::colors::Purple);
+    const HBRUSH second = form->Internals().background;
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the first colour's brush, once another is set";
+    EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_BRUSH));
+    form->Recolour(platform::ui::Color::Of(platform::ui::SystemColor::ButtonFace));
+    EXPECT_EQ(::GetObjectType(second), 0u) << "the second, once a system colour is set";
+    EXPECT_EQ(form->Internals().background, ::GetSysColorBrush(COLOR_BTNFACE));
+    form->Recolour(platform::ui::colors::Red);
+    last = form->Internals().background;
+  }
+  EXPECT_EQ(::GetObjectType(last), 0u) << "the last, with the form";
+  EXPECT_EQ(::GetObjectType(::GetSysColorBrush(COLOR_BTNFACE)), static_cast<DWORD>(OBJ_BRUSH));
 }
 
 }  // namespace
