@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Kvz_setup.h"
@@ -139,7 +140,7 @@ class ProbeForm : public platform::ui::Form {
  private:
   void Record(const char* name) {
     calls += std::string(name) + ";";
-    if (std::function<void()> next = std::move(raise)) next();
+    if (std::function<void()> next = std::exchange(raise, nullptr)) next();
   }
 };
 
