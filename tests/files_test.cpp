@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
+#include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
 
 namespace files_test {
@@ -22,30 +26,98 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-TEST(FailureMessages, EachCodeHasItsText) {
+// Each message of the table as the box shows it, raised by an operation that fails with
+// its code: a named code's own text, and "I/O error N" for the others.
+TEST(FailureMessages, EachFailingOperationShowsItsCodesMessage) {
+  TempDir dir;
+  WriteBytes(dir.File("file"), "x");
+  std::filesystem::create_directory(dir.File("folder"));
+  const auto opened = [&dir](void (TextFile::*open)()) {
+    auto file = std::make_shared<TextFile>();
+    file->Bind(dir.File("file"));
+    (file.get()->*open)();
+    return file;
+  };
   const struct {
-    int code;
-    const char* message;
+    const char* what;
+    std::function<void()> action;
+    const char* box;
   } cases[] = {
-      {2, "File not found"},
-      {3, "Invalid filename"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {100, "Read beyond end of file"},
-      {101, "Disk full"},
-      {106, "Invalid numeric input"},
-      {6, "I/O error 6"},
-      {19, "I/O error 19"},
-      {32, "I/O error 32"},
-      {103, "I/O error 103"},
-      {104, "I/O error 104"},
-      {105, "I/O error 105"},
-      {112, "I/O error 112"},
-      {1005, "I/O error 1005"},
+      {"open a missing file",
+       [&] {
+         TextFile file;
+         file.Bind(dir.File("missing"));
+         file.OpenForRead();
+       },
+       "File not found."},
+      {"create in a missing folder",
+       [&] {
+         TextFile file;
+         file.Bind(dir.File("nofolder/x"));
+         file.CreateFresh();
+       },
+       "Invalid filename."},
+      {"open with every descriptor taken",
+       [&] {
+         const testing_support::FaultPlan plan(
+             1, platform::sys::Outcome::Fail(testing_support::TooManyOpenFilesError()), true,
+             {platform::sys::Call::Open});
+         TextFile file;
+         file.Bind(dir.File("file"));
+         file.OpenForRead();
+       },
+       "Too many open files."},
+      {"open a folder",
+       [&] {
+         TextFile file;
+         file.Bind(dir.File("folder"));
+         file.OpenForRead();
+       },
+       "File access denied."},
+      {"create a file that is open for reading",
+       [&] {
+         const auto reading = opened(&TextFile::OpenForRead);
+         TextFile file;
+         file.Bind(dir.File("file"));
+         file.CreateFresh();
+       },
+       "I/O error 32."},
+      {"read from a file open for writing",
+       [&] {
+         std::string line;
+         opened(&TextFile::OpenForAppend)->TakeLine(line);
+       },
+       "I/O error 104."},
+      {"write to a file open for reading", [&] { opened(&TextFile::OpenForRead)->PutLine("x"); },
+       "I/O error 105."},
+      {"close a file that is not open",
+       [&] {
+         TextFile file;
+         file.Bind(dir.File("file"));
+         file.CloseText();
+       },
+       "I/O error 103."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::MessageForCode(c.code), c.message) << "code " << c.code;
-    EXPECT_EQ(std::string(platform::InOutError(c.code).what()), c.message) << "code " << c.code;
+    EXPECT_EQ(testing_support::BoxTextOf(c.action), c.box) << c.what;
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// The codes of the system's table that no operation of this program fails with (its
+// reads stop at the end of the file, its writes report a full disk as the system does,
+// and a number that does not convert is its own error): each keeps its text.
+TEST(FailureMessages, CodesNothingRaisesKeepTheirTexts) {
+  const struct {
+    int code;
+    const char* box;
+  } cases[] = {
+      {platform::codes::kReadBeyondEnd, "Read beyond end of file."},
+      {platform::codes::kDiskFullOnWrite, "Disk full."},
+      {platform::codes::kInvalidNumericInput, "Invalid numeric input."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ErrorBoxText(platform::InOutError(c.code)), c.box) << "code " << c.code;
   }
 }
 

@@ -27,6 +27,13 @@ std::string CurrentDir() { return std::filesystem::current_path().native(); }
 
 void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
 
+bool HandlePostedEvents() {
+  bool handled = false;
+  QMetaObject::invokeMethod(
+      qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+  return QTest::qWaitFor([&handled] { return handled; }, 5000);
+}
+
 void InEventLoop(std::function<void()> step) {
   QTimer::singleShot(5, qApp, [step = std::move(step)]() mutable {
     if (platform::ui::Application::Instance().Running()) {

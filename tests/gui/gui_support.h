@@ -45,6 +45,10 @@ std::string CurrentDir();
 // Runs step once the event loop, or the loop of a modal window, next runs.
 void Later(std::function<void()> step);
 
+// Posts an event and runs events until it is handled (up to 5 s), so that everything
+// posted before it has been handled too; whether it was.
+bool HandlePostedEvents();
+
 // Runs step once the application's own event loop runs (Application::Run), not the loop
 // of a box shown during start-up.
 void InEventLoop(std::function<void()> step);

@@ -178,7 +178,8 @@ class MainWindowTest : public QObject {
       QTest::keyClick(edit, Qt::Key_Enter);
       QTest::keyClick(edit, Qt::Key_Escape);
     }
-    QTest::qWait(20);
+    // What the keys posted, a click or a box, is handled before the later event.
+    QVERIFY(HandlePostedEvents());
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(boxes.Texts().join(" | "), QString());
     QVERIFY(Form1->Visible());

@@ -131,13 +131,14 @@ class StartupTest : public QObject {
     QCOMPARE(shown, edits);
   }
 
-  // The main window ends the program however it is closed, with the settings window shown
-  // or not; the settings window's close box ends nothing.
+  // The main window ends the program however it is closed, with the settings window
+  // shown; the settings window's close box ends nothing: the loop still runs a later
+  // event, a timer's, which it would not once it had been told to end.
   void mainWindowRule_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("close box, settings shown") << 0;
     QTest::newRow("menu Exit, settings shown") << 1;
-    QTest::newRow("menu Exit by keyboard") << 2;
+    QTest::newRow("menu Exit by keyboard, settings shown") << 2;
   }
   void mainWindowRule() {
     QFETCH(int, way);
@@ -145,29 +146,28 @@ class StartupTest : public QObject {
     WriteSettings("links.kvz", "#");
     bool settingsShown = false;
     bool stillRunningAfterSettingsClosed = false;
+    bool shownAtTheEnd = false;
     InEventLoop([&] {
-      if (way != 2) {
-        Form1->N2->Click();
-        settingsShown = Form2->Visible();
-        Form2->Close();
-        QTest::qWait(20);
+      Form1->N2->Click();
+      settingsShown = Form2->Visible();
+      Form2->Close();
+      QTimer::singleShot(20, qApp, [&] {
         stillRunningAfterSettingsClosed = Form1->Visible() && !Form2->Visible();
         Form1->N2->Click();
-        QVERIFY(Form2->Visible());
-      } else {
-        settingsShown = stillRunningAfterSettingsClosed = true;
-      }
-      if (way == 0) Form1->Close();
-      if (way == 1) Form1->N4->Click();
-      if (way == 2) {
-        Widget(Form1)->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
-        ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x412));  // Alt+О, В
-      }
+        shownAtTheEnd = Form2->Visible();
+        if (way == 0) Form1->Close();
+        if (way == 1) Form1->N4->Click();
+        if (way == 2) {
+          Widget(Form1)->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+          ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x412));  // Alt+О, В
+        }
+      });
     });
     QCOMPARE(RunEntry(), 0);
     QVERIFY(settingsShown);
     QVERIFY(stillRunningAfterSettingsClosed);
+    QVERIFY(shownAtTheEnd);
   }
 
   // "&Настройка" from the keyboard shows the settings window; choosing it again while it

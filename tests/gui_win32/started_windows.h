@@ -52,6 +52,16 @@ class StartedWindows : public ::testing::Test {
   platform::ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
+// The window of a label, an edit, a button or a bevel.
+inline HWND WindowOf(const platform::ui::Component& control) {
+  using platform::ui::win32::Window;
+  if (auto* label = dynamic_cast<const platform::ui::Label*>(&control)) return Window(label);
+  if (auto* edit = dynamic_cast<const platform::ui::Edit*>(&control)) return Window(edit);
+  if (auto* button = dynamic_cast<const platform::ui::Button*>(&control)) return Window(button);
+  if (auto* bevel = dynamic_cast<const platform::ui::Bevel*>(&control)) return Window(bevel);
+  return nullptr;
+}
+
 // The thread's shown dialog (a message box, the file dialog), or null.
 inline HWND ShownDialog() {
   HWND dialog = nullptr;

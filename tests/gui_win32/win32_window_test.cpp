@@ -21,6 +21,7 @@
 #include "app/setup.h"
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
+#include "tests/design/windows_design.h"
 #include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
 
@@ -35,6 +36,7 @@ using testing_support::Visible;
 using testing_support::WriteBytes;
 using win32_test::ShownDialog;
 using win32_test::WhenADialogIsShown;
+using win32_test::WindowOf;
 
 // The started windows, and the menu's commands chosen as the menu chooses them.
 class WindowTest : public win32_test::StartedWindows {
@@ -71,6 +73,12 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   ::GetWindowRect(owner, &ownerRect);
   EXPECT_TRUE(::IsWindowVisible(owner));
   EXPECT_TRUE(::IsRectEmpty(&ownerRect));
+  // The window classes are named after the program.
+  wchar_t name[32] = {};
+  ::GetClassNameW(main, name, 32);
+  EXPECT_EQ(ToUtf8(name), "tambletForm");
+  ::GetClassNameW(owner, name, 32);
+  EXPECT_EQ(ToUtf8(name), "tambletOwner");
   EXPECT_EQ(::GetActiveWindow(), main) << "the main window is active at start";
   EXPECT_EQ(::GetFocus(), Window(Form1->Button1)) << "the first control of the tab order";
   const struct {
@@ -88,16 +96,6 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   EXPECT_EQ(boxes_, "") << "the settings file was read without error";
   EXPECT_EQ(Form2->Edit1->Text(), "tpl.kvz");
   EXPECT_EQ(Form2->Edit2->Text(), "#");
-}
-
-// Tab walks the controls in the design's order, from Button1 ("Размножить").
-TEST_F(WindowTest, TabOrderIsTheDesigns) {
-  HWND main = Window(Form1);
-  const HWND order[] = {Window(Form1->Button1), Window(Form1->Edit1), Window(Form1->Button2),
-                        Window(Form1->Edit2),   Window(Form1->Edit3), Window(Form1->Button1)};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    EXPECT_EQ(::GetNextDlgTabItem(main, order[i - 1], FALSE), order[i]) << "step " << i;
-  }
 }
 
 // Under Wine the design's fonts are its substitutes: the text must still fit the box.
@@ -122,32 +120,6 @@ TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
   }
 }
 
-// The design's places and font heights, at 96 dpi, of every control of both windows.
-struct Designed {
-  HWND control;
-  RECT bounds;     // left, top, right, bottom
-  int fontHeight;  // 0 for the bevel, a rule with no text, which the system draws with a
-                   // thickness and length of its own: only its place is the design's
-};
-
-std::vector<Designed> DesignedControls() {
-  const auto at = [](auto* control, int left, int top, int width, int height, int font = -11) {
-    return Designed{Window(control), {left, top, left + width, top + height}, font};
-  };
-  return {
-      at(Form1->Bevel1, 0, 0, 337, 1, 0),        at(Form1->Label1, 8, 8, 115, 13),
-      at(Form1->Edit1, 8, 24, 225, 21),          at(Form1->Button2, 248, 24, 75, 25),
-      at(Form1->Label2, 8, 56, 75, 13),          at(Form1->Edit2, 8, 72, 73, 21),
-      at(Form1->Label3, 104, 56, 117, 13),       at(Form1->Edit3, 104, 72, 121, 21),
-      at(Form1->Button1, 248, 72, 75, 25),       at(Form1->Label5, 16, 104, 92, 29, -21),
-      at(Form1->Label4, 8, 128, 146, 45, -37),   at(Form1->Label6, 208, 104, 65, 23, -21),
-      at(Form1->Label7, 176, 136, 146, 26, -19), at(Form2->Label1, 8, 8, 113, 13),
-      at(Form2->Edit1, 8, 24, 225, 21),          at(Form2->Button1, 248, 24, 75, 25),
-      at(Form2->Label2, 8, 64, 94, 13),          at(Form2->Edit2, 8, 80, 97, 21),
-      at(Form2->Button2, 128, 80, 75, 25),       at(Form2->Button3, 232, 80, 75, 25),
-  };
-}
-
 int Times(int design, UINT dpi) { return static_cast<int>(std::lround(design * (dpi / 96.0))); }
 
 // A control's rectangle in its window's client coordinates.
@@ -160,20 +132,22 @@ RECT PlaceIn(HWND control) {
 
 // Every control at the design's place times dpi/96 (within a pixel of rounding), in its
 // font at the design's height times dpi/96; the text a label shows still fits it.
+// The bevel is a rule with no text, which the system draws with a thickness and length
+// of its own: only its place is the design's.
 void ExpectControlsAt(UINT dpi, const std::string& what) {
-  for (const Designed& d : DesignedControls()) {
-    const RECT r = PlaceIn(d.control);
-    const std::string name = what + ", " + ToUtf8(WindowText(d.control)) + " at " +
-                             std::to_string(d.bounds.left) + "," + std::to_string(d.bounds.top);
+  for (const design::Control& d : design::kControls) {
+    const HWND control = WindowOf(*d.control());
+    const RECT r = PlaceIn(control);
+    const std::string name = what + ", " + design::NameOf(d);
     EXPECT_NEAR(r.left, Times(d.bounds.left, dpi), 1) << name;
     EXPECT_NEAR(r.top, Times(d.bounds.top, dpi), 1) << name;
-    if (d.fontHeight == 0) continue;
-    EXPECT_NEAR(r.right, Times(d.bounds.right, dpi), 1) << name;
-    EXPECT_NEAR(r.bottom, Times(d.bounds.bottom, dpi), 1) << name;
+    if (d.kind == design::Kind::Bevel) continue;
+    EXPECT_NEAR(r.right, Times(d.bounds.left + d.bounds.width, dpi), 1) << name;
+    EXPECT_NEAR(r.bottom, Times(d.bounds.top + d.bounds.height, dpi), 1) << name;
     LOGFONTW font{};
-    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(d.control, WM_GETFONT, 0, 0)),
-                 sizeof font, &font);
-    EXPECT_NEAR(font.lfHeight, Times(d.fontHeight, dpi), 1) << name;
+    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_NEAR(font.lfHeight, Times(-d.font.pixels, dpi), 1) << name;
   }
 }
 
@@ -558,6 +532,41 @@ TEST_F(WindowTest, ExitFromTheMenuEndsTheProgram) {
   ::PostMessageW(Window(Form1), WM_COMMAND, 0, 0);  // a message for the loop to take first
   Choose(Window(Form1), "&Выход");
   EXPECT_EQ(application_.Run(), 0);
+}
+
+// A form whose colour can be changed from outside.
+class ColouredForm : public platform::ui::Form {
+ public:
+  ColouredForm() : Form("Coloured") { SetColor(platform::ui::colors::Maroon); }
+  void Recolour(platform::ui::Color color) { SetColor(color); }
+};
+
+// A brush the form made for a colour of its own is freed when the form takes another
+// colour and when the form goes; the system's colour brushes are the system's.
+TEST(FormColourTest, TheBrushesAFormMadeAreFreed) {
+  testing_support::TempDir dir;
+  testing_support::CurrentDir inside(dir.Path());
+  int argc = 1;
+  char* argv[] = {const_cast<char*>("tamblet"), nullptr};
+  HBRUSH last = nullptr;
+  {
+    platform::ui::Application application(argc, argv, TambletIdentity());
+    ColouredForm* form = nullptr;
+    application.CreateForm(form);
+    const HBRUSH first = form->Internals().background;
+    ASSERT_EQ(::GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
+    form->Recolour(platform::ui::colors::Purple);
+    const HBRUSH second = form->Internals().background;
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the first colour's brush, once another is set";
+    EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_BRUSH));
+    form->Recolour(platform::ui::Color::Of(platform::ui::SystemColor::ButtonFace));
+    EXPECT_EQ(::GetObjectType(second), 0u) << "the second, once a system colour is set";
+    EXPECT_EQ(form->Internals().background, ::GetSysColorBrush(COLOR_BTNFACE));
+    form->Recolour(platform::ui::colors::Red);
+    last = form->Internals().background;
+  }
+  EXPECT_EQ(::GetObjectType(last), 0u) << "the last, with the form";
+  EXPECT_EQ(::GetObjectType(::GetSysColorBrush(COLOR_BTNFACE)), static_cast<DWORD>(OBJ_BRUSH));
 }
 
 }  // namespace

@@ -62,6 +62,34 @@ expect_pages() {
   expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
 }
 
+# The run from the main window by keys, the same on every desktop (the script defines
+# expect_focus, from the program's log): Tab goes round the main window's controls in
+# order, and the run's three inputs are typed into their fields; Enter and Esc in a field
+# press nothing, as the Tab handled after them shows; Enter and Space on the focused
+# "Размножить" write the pages.
+run_by_keys() {
+  expect_focus Form1.Button1
+  key Tab
+  expect_focus Form1.Edit1
+  type_text page.html
+  key Tab
+  expect_focus Form1.Button2
+  key Tab
+  expect_focus Form1.Edit2
+  type_text 2
+  key Tab
+  expect_focus Form1.Edit3
+  type_text out
+  key Return Escape KP_Enter Tab
+  expect_focus Form1.Button1
+  expect_no_file out1.html
+  key Return
+  expect_pages
+  rm "$work/out1.html" "$work/out2.html"
+  key space
+  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+}
+
 # Makes the case's folder $work and starts a display of its own (DISPLAY is set) with
 # the window manager; any further arguments are run on the display before the window
 # manager starts (a keyboard layout, say).

@@ -62,6 +62,10 @@ int InterruptedError();
 // (POSIX); Windows tells them apart itself.
 bool MissingFileNeedsALook();
 
+// The error of an open when the process has every descriptor it may have taken (EMFILE,
+// ERROR_TOO_MANY_OPEN_FILES).
+int TooManyOpenFilesError();
+
 // The error of a refused access (EACCES, ERROR_ACCESS_DENIED): refused to the temporary
 // file of a save, it makes the save write the settings file in place.
 int AccessDeniedError();

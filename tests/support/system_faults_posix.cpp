@@ -17,6 +17,8 @@ int InterruptedError() { return EINTR; }
 
 bool MissingFileNeedsALook() { return true; }
 
+int TooManyOpenFilesError() { return EMFILE; }
+
 int AccessDeniedError() { return EACCES; }
 
 SaveEnd EndOfASave() { return {platform::sys::Call::Close, true}; }

@@ -14,6 +14,8 @@ int InterruptedError() { return 0; }
 
 bool MissingFileNeedsALook() { return false; }
 
+int TooManyOpenFilesError() { return ERROR_TOO_MANY_OPEN_FILES; }
+
 int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
 
 SaveEnd EndOfASave() { return {platform::sys::Call::Rename, false}; }

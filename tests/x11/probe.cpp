@@ -11,12 +11,16 @@
 // on screen, for the start-up benchmark. TAMBLET_PROBE_TRIGGER names menu commands or
 // buttons ("N2", "Form2.Button3"; separated by blanks) that the probe triggers in turn
 // once the main window is first on screen, where nothing can press keys (a Wayland
-// compositor without input).
+// compositor without input). The trigger "sync" waits until every shown window is drawn,
+// then for a round trip to the window system with everything it sent handled, and logs
+//   synced
+// so that a test can tell that nothing more came of what it has seen.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -91,6 +95,7 @@ class Probe : public QObject {
   // Triggers the menu command or button of that name ("N2", or "Form2.Button3" where the
   // name alone is not unique).
   void Trigger(const QString& name) {
+    if (name == QLatin1String("sync")) return Sync();
     const QString window = name.section('.', 0, -2);
     const QString control = name.section('.', -1);
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -101,6 +106,16 @@ class Probe : public QObject {
       if (auto* button = top->findChild<QAbstractButton*>(control)) return button->click();
     }
     Write("no control " + name);
+  }
+  void Sync() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && !exposed_.contains(top)) {
+        QTimer::singleShot(10, this, [this] { Sync(); });
+        return;
+      }
+    }
+    QGuiApplication::sync();
+    Write(QStringLiteral("synced"));
   }
   void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
 

@@ -61,12 +61,13 @@ stop() {
 
 # Each window is first drawn with the design's outer size, Qt's frame included (3 px
 # each side and a 30 px caption on Weston), and does not change size afterwards.
+# "synced" is logged once both windows are drawn and the program has handled everything
+# the compositor sent it up to a round trip after that: any resize would come before.
 case_windows_first_drawn_at_design_sizes() {
-  start headless 'links.kvz\r\n#' TAMBLET_PROBE_TRIGGER=N2
-  expect_logged '^exposed Form2 '
+  start headless 'links.kvz\r\n#' TAMBLET_PROBE_TRIGGER="N2 sync"
+  expect_logged '^synced$'
   logged '^exposed Form1 344x193 outer 350x226$' || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
   logged '^exposed Form2 334x113 outer 340x146$' || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
-  sleep 0.3
   ! grep '^resized Form[12]' "$work/log" || fail "a window changed size after it was drawn"
   stop
 }
@@ -94,27 +95,7 @@ case_error_box_at_start() {
 # nothing; Enter and Space press the focused "Размножить", which writes the pages.
 case_run_by_keys() {
   start x11 'links.kvz\r\n#'
-  expect_focus Form1.Button1
-  key Tab
-  expect_focus Form1.Edit1
-  type_text page.html
-  key Tab
-  expect_focus Form1.Button2
-  key Tab
-  type_text 2
-  key Tab
-  expect_focus Form1.Edit3
-  type_text out
-  key Return Escape KP_Enter
-  sleep 0.3
-  expect_no_file out1.html
-  key Tab
-  expect_focus Form1.Button1
-  key Return
-  expect_pages
-  rm "$work/out1.html" "$work/out2.html"
-  key space
-  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  run_by_keys
   stop
 }
 

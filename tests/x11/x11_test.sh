@@ -74,8 +74,11 @@ case_settings_window_takes_the_keyboard() {
   expect_focus Form2.Button2
   xdotool search --name "Tamblet Ver" windowactivate
   expect_active "Tamblet Ver 2.0 for Windows"
-  key alt+Cyrillic_o Cyrillic_en
-  sleep 0.3
+  expect_focus Form1.Button1
+  # The Tab after the menu goes to the main window's next control once the menu is
+  # done with: the settings window did not take the keyboard.
+  key alt+Cyrillic_o Cyrillic_en Tab
+  expect_focus Form1.Edit1
   expect_active "Tamblet Ver 2.0 for Windows"
   grep -q '^exposed Form1 348x201 outer 350x226$' "$work/log" || fail "main window first drawn at $(grep '^exposed Form1' "$work/log")"
   grep -q '^exposed Form2 338x121 outer 340x146$' "$work/log" || fail "settings window first drawn at $(grep '^exposed Form2' "$work/log")"
@@ -89,23 +92,7 @@ case_settings_window_takes_the_keyboard() {
 case_keys_on_buttons() {
   start 'links.kvz\r\n#'
   expect_active "Tamblet Ver 2.0 for Windows"
-  expect_focus Form1.Button1
-  key Tab
-  type_text page.html
-  key Tab Tab
-  type_text 2
-  key Tab
-  type_text out
-  key Return Escape KP_Enter
-  sleep 0.3
-  expect_no_file out1.html
-  key Tab
-  expect_focus Form1.Button1
-  key Return
-  expect_pages
-  rm "$work/out1.html" "$work/out2.html"
-  key space
-  expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
+  run_by_keys
   stop
 }
 
@@ -176,8 +163,10 @@ case_menu_keys() {
   expect_focus Form1.Button1
   key F10
   key Escape Escape
-  key Cyrillic_en
-  sleep 0.3
+  # Out of the menu, the letter goes to the focused button, which does nothing with it,
+  # and the Tab after it to the main window's next control.
+  key Cyrillic_en Tab
+  expect_focus Form1.Edit1
   expect_active "Tamblet Ver 2.0 for Windows"
   key F10 Cyrillic_en
   expect_active "Настройка"

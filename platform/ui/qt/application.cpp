@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "platform/errors.h"
+#include "platform/ui/common/caption_width.h"
 #include "platform/ui/common/run_aside.h"
 #include "platform/ui/qt/display.h"
 #include "platform/ui/qt/text.h"
@@ -111,12 +112,12 @@ ActiveWindowKept::~ActiveWindowKept() {
 
 void KeepCaptionWhole(QMessageBox& box) {
   // The desktop draws the caption in a bold face beside the window's icon and its
-  // buttons; a box made only as wide as a short message cuts it. Room for the caption,
-  // four title-bar squares (icon and three buttons) and a square's margin each side.
+  // buttons; a box made only as wide as a short message cuts it.
   QFont title = QApplication::font();
   title.setBold(true);
   const int square = box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  const int wanted = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 6 * square;
+  const int wanted =
+      common::CaptionBarWidth(QFontMetrics(title).horizontalAdvance(box.windowTitle()), square);
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (grid == nullptr) return;
   grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),

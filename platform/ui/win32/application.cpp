@@ -13,9 +13,10 @@
 namespace platform::ui {
 
 struct Application::Impl {
-  Impl();
+  explicit Impl(const ProgramIdentity& identity);
   ~Impl();
 
+  std::wstring ownerClass;
   HWND owner = nullptr;
   HICON icon = nullptr;
   bool com = false;  // COM opened here, to be closed here
@@ -28,8 +29,6 @@ win32::ErrorBoxHook& BoxHook() {
   static win32::ErrorBoxHook hook;
   return hook;
 }
-
-const wchar_t kOwnerClass[] = L"ApplicationOwner";
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -61,21 +60,25 @@ HWND OwnerWindow() { return ownerWindow; }
 
 }  // namespace win32
 
-Application::Impl::Impl() {
+// The window classes are named after the program: "<name>Form" for the forms and
+// "<name>Owner" for the window that stands for it on the taskbar.
+Application::Impl::Impl(const ProgramIdentity& identity)
+    : ownerClass(win32::FromUtf8(identity.name) + L"Owner") {
   // The taskbar button's progress is a COM object, used from this thread.
   com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
-  WNDCLASSW ownerClass{};
-  ownerClass.lpfnWndProc = OwnerProc;
-  ownerClass.hInstance = ::GetModuleHandleW(nullptr);
-  ownerClass.lpszClassName = kOwnerClass;
-  ::RegisterClassW(&ownerClass);
+  win32::RegisterFormClass(win32::FromUtf8(identity.name) + L"Form");
+  WNDCLASSW ownerWindowClass{};
+  ownerWindowClass.lpfnWndProc = OwnerProc;
+  ownerWindowClass.hInstance = ::GetModuleHandleW(nullptr);
+  ownerWindowClass.lpszClassName = ownerClass.c_str();
+  ::RegisterClassW(&ownerWindowClass);
   // Of no size, so never seen: it stands for the program (its title is the taskbar's
   // text) and owns every form, so that the forms need no taskbar buttons of their own.
   // It is shown with the main form (FormAdopted).
-  owner = ::CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            ownerClass.hInstance, nullptr);
+  owner = ::CreateWindowExW(0, ownerClass.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            ownerWindowClass.hInstance, nullptr);
   ownerWindow = owner;
 }
 
@@ -86,8 +89,8 @@ Application::Impl::~Impl() {
   if (com) ::CoUninitialize();
 }
 
-Application::ImplPtr Application::MakeImpl(int&, char**, const ProgramIdentity&) {
-  return ImplPtr(new Impl());
+Application::ImplPtr Application::MakeImpl(int&, char**, const ProgramIdentity& identity) {
+  return ImplPtr(new Impl(identity));
 }
 
 void Application::ImplDeleter::operator()(Impl* impl) const noexcept { delete impl; }

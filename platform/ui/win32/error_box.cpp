@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ui/common/caption_width.h"
 #include "platform/ui/win32/win32.h"
 
 namespace platform::ui::win32 {
@@ -10,13 +11,13 @@ namespace {
 // Set while the box is being made, inside MessageBoxW.
 thread_local HHOOK boxHook = nullptr;
 
-// The outer width the box's title bar needs for the whole caption: the text and six
-// caption buttons' room (the icon, three buttons and a margin either side of the text)
-// inside the frame. Under Wine the title bar is the window manager's, in its own font
-// and with buttons of its own (openbox adds two to the box's close box), which the
-// system's metrics do not describe: the text is measured in the caption font made bold
-// and as tall as the caption bar, the largest a bar of that height draws, and the room
-// is what openbox's title bar takes besides its text.
+// The outer width the box's title bar needs for the whole caption: the width rule's
+// (the text and the title-bar squares, common::CaptionBarWidth) and the frame. Under
+// Wine the title bar is the window manager's, in its own font and with buttons of its
+// own (openbox adds two to the box's close box), which the system's metrics do not
+// describe: the text is measured in the caption font made bold and as tall as the
+// caption bar, the largest a bar of that height draws, and the room is what openbox's
+// title bar takes besides its text.
 int CaptionWidth(HWND box) {
   const NONCLIENTMETRICSW metrics = NonClientMetrics(DpiOf(box));
   LOGFONTW largest = metrics.lfCaptionFont;
@@ -36,7 +37,7 @@ int CaptionWidth(HWND box) {
   ::GetWindowRect(box, &outer);
   ::GetClientRect(box, &inside);
   const int frame = (outer.right - outer.left) - inside.right;
-  return text.cx + 6 * metrics.iCaptionWidth + frame;
+  return common::CaptionBarWidth(text.cx, metrics.iCaptionWidth) + frame;
 }
 
 // Widens a box narrower than its caption, about its middle, and moves its contents (the
@@ -92,6 +93,8 @@ void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capt
   // The system sizes the box by its text and button alone: with a short text ("File not
   // found.") the caption would be cut.
   boxHook = ::SetWindowsHookExW(WH_CBT, BoxHookProc, nullptr, ::GetCurrentThreadId());
+  // Task-modal disables the thread's windows only when the box has no owner.
+  const OtherFormsDisabled others(owner);
   ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
   if (boxHook != nullptr) {
     ::UnhookWindowsHookEx(boxHook);

@@ -6,17 +6,21 @@
 
 namespace platform::ui::win32 {
 
+int SystemColorIndex(SystemColor color) {
+  switch (color) {
+    case SystemColor::ButtonFace:
+      return COLOR_BTNFACE;
+    case SystemColor::InactiveBorder:
+      return COLOR_INACTIVEBORDER;
+    case SystemColor::WindowText:
+      return COLOR_WINDOWTEXT;
+  }
+  return COLOR_WINDOWTEXT;
+}
+
 COLORREF ToColorRef(Color color) {
   if (!color.IsSystem()) return RGB(color.Red(), color.Green(), color.Blue());
-  switch (color.System()) {
-    case SystemColor::ButtonFace:
-      return ::GetSysColor(COLOR_BTNFACE);
-    case SystemColor::InactiveBorder:
-      return ::GetSysColor(COLOR_INACTIVEBORDER);
-    case SystemColor::WindowText:
-      return ::GetSysColor(COLOR_WINDOWTEXT);
-  }
-  return 0;
+  return ::GetSysColor(SystemColorIndex(color.System()));
 }
 
 namespace {

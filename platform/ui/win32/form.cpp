@@ -24,7 +24,9 @@ Form::Impl* ImplOf(HWND window) {
   return reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-Form* FormOf(HWND window) { return reinterpret_cast<Form*>(::GetPropW(window, L"TambletForm")); }
+Form* FormOf(HWND window) {
+  return reinterpret_cast<Form*>(::GetPropW(window, win32::FormClass()));
+}
 
 // The controls' extent at the window's scale.
 LONG ContentsAlong(const Form::Impl& impl, int bar) {
@@ -263,18 +265,26 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace win32 {
 
-const wchar_t* FormClass() {
-  static const wchar_t* name = [] {
-    WNDCLASSW form{};
-    form.lpfnWndProc = FormProc;
-    form.hInstance = ::GetModuleHandleW(nullptr);
-    form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    form.lpszClassName = L"TambletForm";
-    ::RegisterClassW(&form);
-    return L"TambletForm";
-  }();
+namespace {
+std::wstring& FormClassName() {
+  static std::wstring name;
   return name;
 }
+}  // namespace
+
+void RegisterFormClass(const std::wstring& name) {
+  FormClassName() = name;
+  WNDCLASSW form{};
+  form.lpfnWndProc = FormProc;
+  form.hInstance = ::GetModuleHandleW(nullptr);
+  form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  form.lpszClassName = FormClassName().c_str();
+  // Registered once a process: a later application object of the same program finds
+  // the class there.
+  ::RegisterClassW(&form);
+}
+
+const wchar_t* FormClass() { return FormClassName().c_str(); }
 
 bool RunCommand(HWND form, WORD id) {
   Form::Impl* impl = ImplOf(form);
@@ -302,6 +312,19 @@ std::vector<HWND> FormWindows() {
   return windows;
 }
 
+OtherFormsDisabled::OtherFormsDisabled(HWND owner) {
+  for (HWND window : FormWindows()) {
+    if (window != owner && ::IsWindowEnabled(window)) {
+      ::EnableWindow(window, FALSE);
+      disabled_.push_back(window);
+    }
+  }
+}
+
+OtherFormsDisabled::~OtherFormsDisabled() {
+  for (HWND window : disabled_) ::EnableWindow(window, TRUE);
+}
+
 }  // namespace win32
 
 Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
@@ -309,7 +332,7 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
       kExStyle, win32::FormClass(), win32::FromUtf8(name).c_str(), kStyle, CW_USEDEFAULT,
       CW_USEDEFAULT, 300, 200, win32::OwnerWindow(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
-  ::SetPropW(impl_->window, L"TambletForm", this);
+  ::SetPropW(impl_->window, win32::FormClass(), this);
   impl_->dpi = win32::DpiOf(impl_->window);
   impl_->background = ::GetSysColorBrush(COLOR_BTNFACE);
   impl_->tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -320,10 +343,11 @@ Form::Form(const char* name) : impl_(std::make_unique<Impl>()) {
 }
 
 Form::~Form() {
-  ::RemovePropW(impl_->window, L"TambletForm");
+  ::RemovePropW(impl_->window, win32::FormClass());
   ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
   ::DestroyWindow(impl_->window);
   if (impl_->menuBar != nullptr) ::DestroyMenu(impl_->menuBar);
+  if (impl_->ownBrush != nullptr) ::DeleteObject(impl_->ownBrush);
 }
 
 void Form::Show() {
@@ -347,14 +371,13 @@ void Form::SetBounds(Bounds bounds) {
 }
 
 void Form::SetColor(Color color) {
-  if (color.IsSystem()) {
-    impl_->background =
-        ::GetSysColorBrush(color.System() == SystemColor::InactiveBorder ? COLOR_INACTIVEBORDER
-                           : color.System() == SystemColor::ButtonFace   ? COLOR_BTNFACE
-                                                                         : COLOR_WINDOWTEXT);
-  } else {
-    impl_->background = ::CreateSolidBrush(win32::ToColorRef(color));
-  }
+  // The system's colour brushes are its own; a brush the form made is freed when the form
+  // takes another colour or goes.
+  HBRUSH made = color.IsSystem() ? nullptr : ::CreateSolidBrush(win32::ToColorRef(color));
+  if (impl_->ownBrush != nullptr) ::DeleteObject(impl_->ownBrush);
+  impl_->ownBrush = made;
+  impl_->background =
+      made != nullptr ? made : ::GetSysColorBrush(win32::SystemColorIndex(color.System()));
 }
 
 void Form::SetFont(const FontSpec& font) {

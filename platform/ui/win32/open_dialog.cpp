@@ -48,18 +48,14 @@ bool OpenDialog::Execute() {
   if (options_.Has(OpenOption::HideReadOnly)) dialog.Flags |= OFN_HIDEREADONLY;
   if (options_.Has(OpenOption::EnableSizing)) dialog.Flags |= OFN_ENABLESIZING;
 
-  // Modal to the whole application: every form is disabled while it is shown.
-  std::vector<HWND> disabled;
-  for (HWND window : win32::FormWindows()) {
-    if (window != dialog.hwndOwner && ::IsWindowEnabled(window)) {
-      ::EnableWindow(window, FALSE);
-      disabled.push_back(window);
-    }
-  }
   std::vector<wchar_t> before(32768, L'\0');
   ::GetCurrentDirectoryW(static_cast<DWORD>(before.size()), before.data());
-  BOOL confirmed = ::GetOpenFileNameW(&dialog);
-  for (HWND window : disabled) ::EnableWindow(window, TRUE);
+  BOOL confirmed = FALSE;
+  {
+    // Modal to the whole application: every form is disabled while it is shown.
+    const win32::OtherFormsDisabled others(dialog.hwndOwner);
+    confirmed = ::GetOpenFileNameW(&dialog);
+  }
   if (!confirmed) {
     // Wine's dialog moves the current directory to the folder it shows, even when it
     // is cancelled: a cancelled dialog changes nothing.

@@ -46,13 +46,17 @@ SIZE FrameSize(HWND window, UINT dpi);
 // The system's title bar, menu and message box metrics at dpi.
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi);
 
+// The system's index (COLOR_BTNFACE, ...) of a system colour the design names.
+int SystemColorIndex(SystemColor color);
 COLORREF ToColorRef(Color color);
 // A font of the design by name, pixel height at 96 dpi, style and character set, made
 // for dpi; the backend keeps every font it made until the program ends, and makes each
 // once.
 HFONT MakeFont(const FontSpec& font, UINT dpi);
 
-// The window class of the forms, registered once.
+// The window class of the forms, named after the program (its ProgramIdentity name and
+// "Form"): registered by the application object, before any form is made.
+void RegisterFormClass(const std::wstring& name);
 const wchar_t* FormClass();
 
 // Narrows a label's font when its text would not fit the box (see label.cpp).
@@ -98,6 +102,19 @@ bool TaskbarButtonReady();
 HWND OwnerWindow();
 // Every form's window, to disable them while a modal dialog is shown.
 std::vector<HWND> FormWindows();
+
+// While it lives, every enabled form but owner is disabled: the system's modal windows
+// disable only their owner, and the program's are modal to the whole application.
+class OtherFormsDisabled {
+ public:
+  explicit OtherFormsDisabled(HWND owner);
+  ~OtherFormsDisabled();
+  OtherFormsDisabled(const OtherFormsDisabled&) = delete;
+  OtherFormsDisabled& operator=(const OtherFormsDisabled&) = delete;
+
+ private:
+  std::vector<HWND> disabled_;
+};
 
 }  // namespace platform::ui::win32
 
@@ -149,6 +166,7 @@ struct Form::Impl {
   HWND tooltip = nullptr;
   HMENU menuBar = nullptr;
   HBRUSH background = nullptr;
+  HBRUSH ownBrush = nullptr;         // the background when the form made it (an RGB colour)
   UINT dpi = win32::kDesignDpi;      // the scale the window is laid out at
   std::optional<Bounds> bounds;      // the design's place and outer size, at 96 dpi
   std::optional<FontSpec> fontSpec;  // the design's font of the controls
