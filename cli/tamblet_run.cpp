@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr const char* kProgram = "tamblet-run";
+constexpr const char* kProgram = TAMBLET_RUN_PROGRAM;
 constexpr int kRunFailed = 1;
 constexpr int kBadUsage = 2;
 
@@ -74,9 +75,9 @@ void PrintHelp() {
 void PrintVersion() {
   cli::Out(
       "%s %s\n"
-      "Copyright (C) 2026 %s.\n"
+      "Copyright (C) %s %s.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
-      kProgram, TAMBLET_RELEASE_VERSION, TAMBLET_COMPANY);
+      kProgram, TAMBLET_RELEASE_VERSION, TAMBLET_COPYRIGHT_YEAR, TAMBLET_COMPANY);
 }
 
 // The status of a command that wrote to standard output: what is still buffered is
@@ -112,16 +113,23 @@ int BadUsage(const std::string& message) {
   return kBadUsage;
 }
 
-// True when name is an option of the table, or the start of exactly one, that takes no
-// argument: "--help=x" is then a misuse of --help, not an unknown option.
-bool TakesNoArgument(const option* options, const std::string& name) {
-  const option* match = nullptr;
-  for (const option* o = options; o->name != nullptr; ++o) {
-    if (std::string(o->name).rfind(name, 0) != 0) continue;
-    if (match != nullptr) return false;
-    match = o;
+// The words for an option getopt_long refused. getopt_long reorders the arguments as it
+// goes (options may follow the operands), so the word before optind is not always the one
+// refused: optopt tells instead. It holds a known long option's value (its index in the
+// table plus one) when that option's argument was missing or not allowed, 0 for an unknown
+// long option (then the word getopt_long has just stepped over, argv[optind - 1]), and the
+// character of a refused short option.
+std::string RefusedOption(const option* options, int count, char** argv) {
+  if (optopt >= 1 && optopt <= count) {
+    const option& known = options[optopt - 1];
+    // Some getopt_long (MinGW's) answer ':' for an argument given to an option that takes
+    // none, others '?': the table tells.
+    return std::string("option '--") + known.name +
+           (known.has_arg == no_argument ? "' doesn't allow an argument"
+                                         : "' requires an argument");
   }
-  return match != nullptr && match->has_arg == no_argument;
+  if (optopt == 0) return std::string("unrecognized option '") + argv[optind - 1] + "'";
+  return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
 }
 
 // Names each file the run read as one line for want of a CR, on a line of its own.
@@ -137,6 +145,7 @@ void WarnOfLfLines(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each option's value is its index in the table plus one (RefusedOption).
   enum Option { kSettingsDir = 1, kWholePages, kLfLines, kQuiet, kHelp, kVersion };
   const option options[] = {{"settings-dir", required_argument, nullptr, kSettingsDir},
                             {"whole-pages", no_argument, nullptr, kWholePages},
@@ -154,10 +163,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
   opterr = 0;  // the messages below name the program, not argv[0]
   for (;;) {
-    const int previous = optind;
     const int found = getopt_long(argc, argv, ":", options, nullptr);
     if (found == -1) break;
-    const std::string word = previous < argc ? argv[previous] : "";
     switch (found) {
       case kSettingsDir:
         settingsDir = optarg;
@@ -179,20 +186,7 @@ int main(int argc, char** argv) {
         PrintVersion();
         return OutputWritten();
       default:
-        // Some getopt_long (MinGW's) answer ':' for an argument given to an option that
-        // takes none, others '?': the word itself tells.
-        if (word.rfind("--", 0) == 0 && word.find('=') != std::string::npos &&
-            TakesNoArgument(options, word.substr(2, word.find('=') - 2))) {
-          return BadUsage("option '" + word.substr(0, word.find('=')) +
-                          "' doesn't allow an argument");
-        }
-        if (found == ':') {
-          return BadUsage("option '" + word.substr(0, word.find('=')) + "' requires an argument");
-        }
-        if (word.rfind("--", 0) == 0) {
-          return BadUsage("unrecognized option '" + word + "'");
-        }
-        return BadUsage(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        return BadUsage(RefusedOption(options, static_cast<int>(std::size(options)) - 1, argv));
     }
   }
   const int operands = argc - optind;

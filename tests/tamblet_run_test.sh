@@ -59,6 +59,8 @@ for mode in "" --whole-pages; do
   m=(${mode:+"$mode"})
   # Runs that write every page.
   case_ "run $mode" 0 "" "${m[@]}" --settings-dir "$dir/conf" src.html 2 out; pages "run $mode"
+  case_ "run with the options after the operands $mode" 0 "" src.html 2 out "${m[@]}" --settings-dir "$dir/conf"
+  pages "run with the options after the operands $mode"
   case_ "run with --settings-dir=DIR/ $mode" 0 "" "${m[@]}" "--settings-dir=$dir/conf/" src.html 2 out
   pages "run with --settings-dir=DIR/ $mode"
   if [ "$emulated" = yes ]; then  # Windows: its own delimiter ends the folder's name too
@@ -116,21 +118,33 @@ mkdir "$dir/same" && printf 'src-lf.html\r\n#' > "$dir/same/setup.ini"
 case_ "LF source and templates, one file" 0 "$(lf_warning src-lf.html)" \
   --settings-dir "$dir/same" src-lf.html 1 out
 
-# Command lines that name no run: status 2 and the GNU tools' words; nothing written.
-case_ "unknown option" 2 "tamblet-run: unrecognized option '--force'"$'\n'"$usage" \
-  --force src.html 2 out
-case_ "unknown short option" 2 "tamblet-run: invalid option -- 'q'"$'\n'"$usage" \
-  -q src.html 2 out
-case_ "option without its argument" 2 \
-  "tamblet-run: option '--settings-dir' requires an argument"$'\n'"$usage" --settings-dir
-case_ "argument to --help" 2 \
-  "tamblet-run: option '--help' doesn't allow an argument"$'\n'"$usage" --help=yes
+# Command lines that name no run: status 2 and the GNU tools' words, naming the word that
+# was wrong wherever it stands (getopt reorders the arguments: options may follow the
+# operands); nothing written. Each row: name, message, arguments (one string, split on
+# blanks).
+while IFS='|' read -r name message args; do
+  read -r -a words <<<"$args"
+  case_ "$name" 2 "tamblet-run: $message"$'\n'"$usage" "${words[@]}"
+done <<'ROWS'
+unknown option first|unrecognized option '--force'|--force src.html 2 out
+unknown option among the operands|unrecognized option '--force'|src.html --force 2 out
+unknown option last|unrecognized option '--bogus'|src.html 2 out --bogus
+unknown option with an argument, last|unrecognized option '--bogus=1'|src.html 2 out --bogus=1
+unknown short option first|invalid option -- 'q'|-q src.html 2 out
+unknown short option last|invalid option -- 'q'|src.html 2 out -q
+unknown short option in a cluster after a long one|invalid option -- 'z'|src.html --quiet -zq 2 out
+option without its argument|option '--settings-dir' requires an argument|--settings-dir
+option without its argument, after the operands|option '--settings-dir' requires an argument|src.html 2 out --settings-dir
+abbreviated option without its argument, last|option '--settings-dir' requires an argument|src.html 2 out --sett
+argument to --help|option '--help' doesn't allow an argument|--help=yes
+argument to --quiet, after the operands|option '--quiet' doesn't allow an argument|src.html 2 out --quiet=yes
+no operand|missing operand|
+two operands|missing operand after '2'|src.html 2
+two operands and an option last|missing operand after '2'|src.html 2 --quiet
+four operands|extra operand 'more'|src.html 2 out more
+ROWS
 case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"$'\n'"$usage" \
   --settings-dir "" src.html 2 out
-case_ "no operand" 2 "tamblet-run: missing operand"$'\n'"$usage"
-case_ "two operands" 2 "tamblet-run: missing operand after '2'"$'\n'"$usage" src.html 2
-case_ "four operands" 2 "tamblet-run: extra operand 'more'"$'\n'"$usage" \
-  "${conf[@]}" src.html 2 out more
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
 # The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
