@@ -94,16 +94,30 @@ int OutputWritten() {
   return kRunFailed;
 }
 
-// Prints why the run stopped: the error box's text, after the name of the file the
-// failure concerns when there is one (a name in the system's text, the ANSI code page
-// on Windows).
+// The words for a failure: the error box's text, and after a numbered error ("I/O error
+// 112") the system's own words for it in brackets, which the box leaves out. A page that
+// another run holds is said in the program's words, the same on every system.
+std::string StopText(const std::exception& error) {
+  const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
+  if (failure == nullptr || failure->what() != "I/O error " + std::to_string(failure->Code())) {
+    return platform::ErrorBoxText(error);
+  }
+  const std::string words = failure->Code() == platform::codes::kLockViolation
+                                ? "another run is writing this page"
+                                : platform::SystemErrorText(failure->SystemError());
+  if (words.empty()) return platform::ErrorBoxText(error);
+  return platform::BoxText(std::string(failure->what()) + " (" + words + ")");
+}
+
+// Prints why the run stopped: StopText, after the name of the file the failure concerns
+// when there is one (a name in the system's text, the ANSI code page on Windows).
 void PrintStop(const std::exception& error) {
   const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
   if (failure != nullptr && !failure->FileName().empty()) {
     cli::Err("%s: %s: %s\n", kProgram, platform::SystemTextToUtf8(failure->FileName()).c_str(),
-             platform::ErrorBoxText(error).c_str());
+             StopText(error).c_str());
   } else {
-    cli::Err("%s: %s\n", kProgram, platform::ErrorBoxText(error).c_str());
+    cli::Err("%s: %s\n", kProgram, StopText(error).c_str());
   }
 }
 

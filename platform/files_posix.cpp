@@ -48,7 +48,7 @@ int CodeFromErrno(int error) {
 
 // The failure of a call on the file name, as InOutError.
 [[noreturn]] void RaiseFromError(int error, const std::string& name) {
-  throw InOutError(CodeFromErrno(error), name);
+  throw InOutError(CodeFromErrno(error), name, error);
 }
 
 [[noreturn]] void RaiseFromErrno(const std::string& name) { RaiseFromError(errno, name); }
@@ -149,13 +149,15 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   struct stat info {};
   int code = 0;
+  int error = 0;  // the system's, where a call failed
   if (reopen) {
     info.st_dev = static_cast<dev_t>(device_);
     info.st_ino = static_cast<ino_t>(inode_);
     info.st_mode = S_IFREG;
   }
   if (!reopen && sys::Fstat(fd, &info) != 0) {
-    code = CodeFromErrno(errno);
+    error = errno;
+    code = CodeFromErrno(error);
   } else if (!S_ISREG(info.st_mode)) {
     code = codes::kAccessDenied;
   } else {
@@ -166,11 +168,12 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   if (code == 0 && access == Access::CreateFresh && info.st_size != 0 &&
       sys::Ftruncate(fd, 0) != 0) {
-    code = CodeFromErrno(errno);
+    error = errno;
+    code = CodeFromErrno(error);
   }
   if (code != 0) {
     sys::Close(fd);
-    throw InOutError(code, name);
+    throw InOutError(code, name, error);
   }
   Users* users = Find(info.st_dev, info.st_ino);
   if (users == nullptr) {

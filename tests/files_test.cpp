@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
+#include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
 
 namespace files_test {
@@ -160,6 +161,62 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
     WriteBytes(file, original);
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A failed call carries the system's own number, which a front end gives the system's words
+// for, and the name of the file it concerns, whichever step failed: the open, a read, a
+// write or the close.
+TEST(FileFailures, CarryTheSystemsNumberAndTheFilesName) {
+  using platform::sys::Call;
+  using platform::sys::Outcome;
+  TempDir dir;
+  const std::string file = dir.File("page.html");
+  WriteBytes(file, "text");
+  const struct {
+    const char* step;
+    Call call;
+    Access access;
+  } steps[] = {
+      {"open", Call::Open, Access::Append},
+      {"read", Call::Read, Access::Read},
+      {"write", Call::Write, Access::Append},
+      {"close", Call::Close, Access::Append},
+  };
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.step) + " fails with " + error.name);
+      testing_support::FaultPlan plan(1, Outcome::Fail(error.error), false, {step.call});
+      platform::OsFile opened;
+      try {
+        char byte = 0;
+        opened.Open(file, step.access);
+        if (step.access == Access::Read) opened.Read(&byte, 1);
+        if (step.access == Access::Append) opened.Write("x", 1);
+        opened.Close();
+        ADD_FAILURE() << "no failure";
+      } catch (const platform::InOutError& failure) {
+        EXPECT_EQ(platform::ErrorBoxText(failure), error.box);
+        EXPECT_EQ(failure.SystemError(), error.error);
+        EXPECT_EQ(failure.FileName(), file);
+      }
+    }
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+  // Where the program itself finds a second writer (the sharing table), there is no
+  // number of the system's; on Windows the system finds it.
+  platform::OsFile held;
+  held.Open(file, Access::Append);
+  try {
+    platform::OsFile second;
+    second.Open(file, Access::Append);
+    ADD_FAILURE() << "a second writer was let in";
+  } catch (const platform::InOutError& failure) {
+    EXPECT_EQ(failure.Code(), platform::codes::kSharingViolation);
+    EXPECT_EQ(failure.FileName(), file);
+    EXPECT_TRUE(failure.SystemError() == 0 ||
+                failure.SystemError() == platform::codes::kSharingViolation)
+        << failure.SystemError();
+  }
 }
 
 }  // namespace files_test

@@ -27,10 +27,14 @@ page2=$(printf 'one\r\nB\r\ntwo\r\n' | od -c)
 usage="Try 'tamblet-run --help' for more information."
 
 # stop FILE MESSAGE: what a run that stops prints, naming the file the failure concerns.
-# The Windows program's file layer does not name it.
-stop() {
-  if [ "$emulated" = yes ]; then echo "tamblet-run: $2"; else echo "tamblet-run: $1: $2"; fi
-}
+stop() { echo "tamblet-run: $1: $2"; }
+# A page over a file the run has open for reading: the program finds it on Linux, and says
+# "I/O error 32."; on Windows the system does, and its own words follow.
+if [ "$emulated" = yes ]; then
+  in_use="I/O error 32 (The process cannot access the file because it is being used by another process.)"
+else
+  in_use="I/O error 32."
+fi
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
@@ -88,8 +92,17 @@ for mode in "" --whole-pages; do
     "${m[@]}" "${conf[@]}" -- src.html -1 out
   case_ "folder of the pages missing $mode" 1 "$(stop none/out1.html "Invalid filename.")" \
     "${m[@]}" "${conf[@]}" src.html 2 none/out
-  case_ "page over the open source $mode" 1 "$(stop p1.html "I/O error 32.")" \
+  case_ "page over the open source $mode" 1 "$(stop p1.html "$in_use")" \
     "${m[@]}" "${conf[@]}" p1.html 2 p
+  # A numbered error is followed by the system's own words for it: a page past the
+  # file-size limit (Linux's limit; the signal it would send is ignored).
+  if [ "$emulated" = no ]; then
+    rm -f out*.html
+    err=$(ulimit -f 0; "${run[@]}" "${m[@]}" "${conf[@]}" src.html 2 out 2>&1 </dev/null); rc=$?
+    check "page past the file-size limit: status $mode" 1 "$rc"
+    check "page past the file-size limit: message $mode" \
+      "$(stop out1.html "I/O error 112 (File too large)")" "$err"
+  fi
   case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
   check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
 done
@@ -164,15 +177,15 @@ if [ -n "$pty" ]; then
     pages "terminal, run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
     check "terminal, run stopped at page 2 $mode" \
-      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "I/O error 32.")"$'\n'"status 1" "$shown"
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "$in_use")"$'\n'"status 1" "$shown"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
     check "terminal, --quiet run $mode" "status 0" "$shown"
     pages "terminal, --quiet run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-    check "terminal, --quiet run stopped $mode" "$(stop p2.html "I/O error 32.")"$'\nstatus 1' "$shown"
+    check "terminal, --quiet run stopped $mode" "$(stop p2.html "$in_use")"$'\nstatus 1' "$shown"
     # Standard output a terminal, standard error a pipe: nothing but the message.
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-    check "pipe, run stopped $mode" "$(stop p2.html "I/O error 32.")" "$shown"
+    check "pipe, run stopped $mode" "$(stop p2.html "$in_use")" "$shown"
   done
   # A warning comes after the progress line is wiped, on a line of its own.
   shown=$("$pty" "${run[@]}" "${conf[@]}" src-lf.html 1 out </dev/null; echo "status $?")
