@@ -13,11 +13,17 @@
 // lines end in LF alone, and it is one line) is named in a warning on standard error.
 // --lf-lines ends a line at a lone LF too; the pages still end every line in CR LF.
 //
+// A page is the run's alone while it writes it: a page another run is writing stops this
+// one there, untouched ("I/O error 33"). SIGINT or SIGTERM (Ctrl+C or Ctrl+Break on a
+// Windows console) stops the run at the next line boundary.
+//
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
 // with the error box's text on standard error after "tamblet-run: " and, where the
 // failure concerns one file, that file's name ("tamblet-run: links.kvz: File not
-// found."), or when --help or --version cannot be written; 2 for a command line that
-// names no run (an unknown option, a missing argument, a wrong number of operands).
+// found."; a numbered error is followed by the system's words for it), or when --help or
+// --version cannot be written; 2 for a command line that names no run (an unknown
+// option, a missing argument, a wrong number of operands); 130 when interrupted, with
+// "tamblet-run: interrupted: " and the page left incomplete.
 #include <getopt.h>
 
 #include <cerrno>
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "engine/run.h"
@@ -41,6 +48,8 @@ namespace {
 constexpr const char* kProgram = TAMBLET_RUN_PROGRAM;
 constexpr int kRunFailed = 1;
 constexpr int kBadUsage = 2;
+// As a shell gives a command that SIGINT ended.
+constexpr int kInterrupted = 130;
 
 void PrintHelp() {
   cli::Out(
@@ -224,9 +233,20 @@ int main(int argc, char** argv) {
   // Told once the progress line is gone, so that they stand on lines of their own.
   std::vector<std::string> lfFiles;
   run.lfWithoutCr = [&lfFiles](const std::string& name) { lfFiles.push_back(name); };
+  run.stop = cli::StopOnInterrupt();
   try {
     engine::StartDir = settingsDir;
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
+  } catch (const engine::RunStopped& stopped) {
+    progress.End();
+    WarnOfLfLines(lfFiles);
+    if (stopped.Page().empty()) {
+      cli::Err("%s: interrupted: no page is incomplete\n", kProgram);
+    } else {
+      cli::Err("%s: interrupted: %s is incomplete\n", kProgram,
+               platform::SystemTextToUtf8(stopped.Page()).c_str());
+    }
+    return kInterrupted;
   } catch (const std::exception& error) {
     progress.End();
     WarnOfLfLines(lfFiles);

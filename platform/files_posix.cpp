@@ -8,11 +8,11 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/files_posix_shared.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
 
 namespace platform {
-namespace {
 
 // The one translation from errno to the system's failure codes. Values without a
 // meaning of their own in the program's messages are moved above 1000, so that no
@@ -50,6 +50,8 @@ int CodeFromErrno(int error) {
 [[noreturn]] void RaiseFromError(int error, const std::string& name) {
   throw InOutError(CodeFromErrno(error), name, error);
 }
+
+namespace {
 
 [[noreturn]] void RaiseFromErrno(const std::string& name) { RaiseFromError(errno, name); }
 
@@ -106,6 +108,8 @@ std::string FolderOf(const std::string& name) {
   return name.substr(0, slash);
 }
 
+}  // namespace
+
 // A missing file and a missing folder both come back as ENOENT; the program tells them
 // apart (2 and 3), so look at the folder the name points into.
 int CodeForMissing(const std::string& name) {
@@ -118,8 +122,6 @@ int CodeForMissing(const std::string& name) {
   }
   return errno == ENOENT ? codes::kInvalidFilename : CodeFromErrno(errno);
 }
-
-}  // namespace
 
 OsFile::~OsFile() { CloseQuietly(); }
 

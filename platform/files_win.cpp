@@ -1,8 +1,8 @@
 // The file layer over Win32. The system itself gives the sharing rule: every open
-// shares reading only (FILE_SHARE_READ for a reader, no sharing at all for a writer),
-// so a second open the rule refuses fails with ERROR_SHARING_VIOLATION (32) before any
-// byte of the file changes, against other processes too. Codes are GetLastError's
-// values as they come; they are the codes the program's messages were written for.
+// shares reading only (FILE_SHARE_READ), so a second open the rule refuses fails with
+// ERROR_SHARING_VIOLATION (32) before any byte of the file changes, against other
+// processes too. Codes are GetLastError's values as they come; they are the codes the
+// program's messages were written for.
 #include <windows.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/files_win_shared.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
@@ -53,15 +54,15 @@ bool OnlyDriveColons(const std::string& name) {
   return true;
 }
 
-// The name as the system's wide calls take it. Every name the layer opens, makes,
-// moves or removes passes here: one holding a zero byte is refused with 3, one with a
-// colon that is not a drive's with the system's code for a name it cannot take (123).
-// The bytes are in the ANSI code page, as the program's stored names and settings are.
+}  // namespace
+
 std::wstring WideName(const std::string& name) {
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
   if (!OnlyDriveColons(name)) Raise(ERROR_INVALID_NAME, name);
   return ToWide(CP_ACP, name);
 }
+
+namespace {
 
 // Writes all size bytes to file, the file name's, in calls of at most kMostPerCall.
 // Throws InOutError; a write that moves nothing is a full disk.
@@ -95,7 +96,9 @@ void OsFile::Open(const std::string& name, Access access) {
   // Create-or-truncate opens without truncating: the name may turn out to be a device,
   // which is refused, and its bytes must not change then.
   DWORD rights = writing_ ? GENERIC_WRITE : GENERIC_READ;
-  DWORD share = writing_ ? 0 : FILE_SHARE_READ;
+  // Others may read a file while it is open, and nobody may write it; since no open of
+  // the program shares writing, a file open for writing refuses every other open of it.
+  DWORD share = FILE_SHARE_READ;
   DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
   HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
   if (handle == INVALID_HANDLE_VALUE) RaiseLastError(name);

@@ -160,6 +160,87 @@ case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"
   --settings-dir "" src.html 2 out
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
+# A long page: 200000 lines, each appended by its own open, write and close, so that a
+# run is still writing it when a second run or a signal comes.
+seq 1 200000 | sed 's/$/\r/' > big.html
+mkdir "$dir/one" "$dir/many"
+printf '%s/work/one.kvz\r\n#' "$dir" > "$dir/one/setup.ini"
+printf 'X\r\n#\r\n' > one.kvz
+printf '%s/work/many.kvz\r\n#' "$dir" > "$dir/many/setup.ini"
+for k in $(seq 1 30); do printf 'block %d\r\n#\r\n' "$k"; done > many.kvz
+# started NAME PID PAGE: waits until the run PID has begun writing PAGE; false (and the
+# case is failed) when the run ended first.
+started() {
+  until [ -s "$3" ]; do
+    if ! kill -0 "$2" 2>/dev/null; then
+      check "$1: the run was still writing $3" yes no
+      return 1
+    fi
+    sleep 0.01
+  done
+}
+
+# Two runs onto one page: the second, line by line or with whole pages, meets the page
+# the first is writing and stops there with a clear error, without touching it; the
+# first writes its page whole.
+{ printf 'X\r\n'; cat big.html; } > "$dir/lock1.expected"
+for mode in "" --whole-pages; do
+  m=(${mode:+"$mode"})
+  rm -f lock*.html
+  "${run[@]}" --settings-dir "$dir/one" big.html 1 lock </dev/null >/dev/null 2>"$dir/first" &
+  first=$!
+  if started "second run $mode" "$first" lock1.html; then
+    err=$("${run[@]}" "${m[@]}" --settings-dir "$dir/one" big.html 1 lock 2>&1 </dev/null); rc=$?
+    still=$(kill -0 "$first" 2>/dev/null && echo yes || echo no)
+    check "second run $mode: status" 1 "$rc"
+    check "second run $mode: message" \
+      "$(stop lock1.html "I/O error 33 (another run is writing this page)")" "$err"
+    check "second run $mode: the first run was still writing" yes "$still"
+  fi
+  wait "$first"; rc=$?
+  check "first run $mode: status" 0 "$rc"
+  check "first run $mode: standard error" "" "$(cat "$dir/first")"
+  check "first run $mode: its page whole" same \
+    "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
+done
+
+# SIGINT and SIGTERM stop the run at the next line boundary: one line names the page
+# left incomplete, status 130; the pages before it are whole, that one holds the lines it
+# was given, and no later page is begun. Linux signals; the shell starts a background job
+# with SIGINT ignored, which env undoes.
+if [ "$emulated" = no ]; then
+  for mode in "" --whole-pages; do
+    m=(${mode:+"$mode"})
+    signal=$([ -z "$mode" ] && echo INT || echo TERM)
+    rm -f sig*.html
+    env --default-signal=INT "${run[@]}" "${m[@]}" --settings-dir "$dir/many" big.html 1 sig \
+      </dev/null >/dev/null 2>"$dir/err" &
+    pid=$!
+    if started "SIG$signal $mode" "$pid" sig2.html; then kill -"$signal" "$pid"; fi
+    wait "$pid"; rc=$?
+    err=$(cat "$dir/err")
+    check "SIG$signal $mode: status" 130 "$rc"
+    if [[ $err =~ ^tamblet-run:\ interrupted:\ sig([0-9]+)\.html\ is\ incomplete$ ]]; then
+      n=${BASH_REMATCH[1]}
+      for k in $(seq 1 $((n - 1))); do
+        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
+        check "SIG$signal $mode: page $k whole" same \
+          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
+      done
+      { printf 'block %d\r\n' "$n"; cat big.html; } > "$dir/expected"
+      size=$(stat -c %s "sig$n.html")
+      check "SIG$signal $mode: page $n cut at a line's end" yes \
+        "$([ "$size" -lt "$(stat -c %s "$dir/expected")" ] &&
+          cmp -s -n "$size" "sig$n.html" "$dir/expected" &&
+          { [ "$size" -eq 0 ] || [ "$(tail -c 2 "sig$n.html" | od -An -c | tr -d ' ')" = '\r\n' ]; } &&
+          echo yes || echo no)"
+      check "SIG$signal $mode: no later page" no "$([ -e "sig$((n + 1)).html" ] && echo yes || echo no)"
+    else
+      check "SIG$signal $mode: message" "tamblet-run: interrupted: sigN.html is incomplete" "$err"
+    fi
+  done
+fi
+
 # The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
 # or ended by a line break before an error; nothing with --quiet or on a pipe. The
 # terminal is raw: what it receives is what the program wrote.
