@@ -51,24 +51,22 @@ constexpr int kBadUsage = 2;
 // As a shell gives a command that SIGINT ended.
 constexpr int kInterrupted = 130;
 
+// Fits a console of 80 columns and 25 lines as it is, with the prompt after it.
 void PrintHelp() {
   cli::Out(
       "Usage: %s [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]\n"
       "                   SOURCE LINE BASE\n"
-      "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
-      "templates file inserted before line LINE, as the \"Размножить\" button does.\n"
-      "\n"
+      "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of\n"
+      "the templates file inserted before line LINE, as the \"Размножить\" button does.\n"
       "The templates file and the end character are read from DIR/setup.ini.\n"
       "\n"
-      "A line ends at CR or CR LF, as in the window; a lone LF is an ordinary byte, so a\n"
-      "file whose lines end in LF alone is one line (a warning names it). Every line of a\n"
-      "page ends in CR LF.\n"
+      "A line ends at CR or CR LF, as in the window; a lone LF is an ordinary byte\n"
+      "(a file whose lines end in LF alone is one line: a warning names it). Every\n"
+      "line of a page ends in CR LF.\n"
       "\n"
-      "  --settings-dir DIR  the folder of setup.ini (default: the current directory)\n"
+      "  --settings-dir DIR  the folder of setup.ini (default: the current folder)\n"
       "  --whole-pages       write each page with one open, write and close, not each\n"
-      "                      line (much faster; the same pages and errors); only a\n"
-      "                      process killed during a page leaves that page shorter than\n"
-      "                      the line-by-line run would have\n"
+      "                      line (much faster; the same pages and errors)\n"
       "  --lf-lines          a lone LF ends a line too, in setup.ini, SOURCE and the\n"
       "                      templates file (CR LF is still one break)\n"
       "  --quiet             no \"page k of N\" line on a terminal\n"
@@ -77,7 +75,7 @@ void PrintHelp() {
       "\n"
       "Put -- before operands that begin with '-' (a negative LINE).\n"
       "Exit status: 0 when all pages are written, 1 when the run stops with an error,\n"
-      "2 for a wrong command line.\n",
+      "2 for a wrong command line, 130 when interrupted (Ctrl+C).\n",
       kProgram);
 }
 

@@ -290,6 +290,19 @@ check "--help: usage" \
   "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]
                    SOURCE LINE BASE" \
   "$(head -n 2 <<<"$help")"
+# It fits a console of 80 columns and 25 lines: no line of 80 characters or more (the
+# console would wrap it, and a line break after it would leave a blank row), and room for
+# the prompt after it.
+lines=0 widest=0 locale=${LC_ALL-}
+LC_ALL=C.UTF-8  # characters are counted, not bytes
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  lines=$((lines + 1))
+  if [ "${#line}" -gt "$widest" ]; then widest=${#line}; fi
+done < <("${run[@]}" --help)
+LC_ALL=$locale
+check "--help: at most 24 lines" yes "$([ "$lines" -le 24 ] && echo yes || echo "no, $lines")"
+check "--help: lines under 80 characters" yes "$([ "$widest" -lt 80 ] && echo yes || echo "no, $widest")"
 version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
