@@ -28,12 +28,15 @@ usage="Try 'tamblet-run --help' for more information."
 
 # stop FILE MESSAGE: what a run that stops prints, naming the file the failure concerns.
 stop() { echo "tamblet-run: $1: $2"; }
+# The name of setup.ini in a folder, joined with the system's delimiter.
+settings_in() { if [ "$emulated" = yes ]; then echo "$1\\setup.ini"; else echo "$1/setup.ini"; fi; }
 # A page over a file the run has open for reading: the program finds it on Linux, and says
-# "I/O error 32."; on Windows the system does, and its own words follow.
+# "I/O error 32."; on Windows the system does, and its own words follow, in the language
+# of the system (matched as a pattern).
 if [ "$emulated" = yes ]; then
-  in_use="I/O error 32 (The process cannot access the file because it is being used by another process.)"
+  over_source="glob:tamblet-run: p1.html: I/O error 32 (?*)"
 else
-  in_use="I/O error 32."
+  over_source="tamblet-run: p1.html: I/O error 32."
 fi
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
@@ -45,6 +48,8 @@ case_() {
   rm -f out*.html
   out=$("${run[@]}" "$@" 2>"$dir/err" </dev/null); rc=$?
   err=$(cat "$dir/err")
+  # A "glob:" STDERR is a pattern.
+  if [[ $stderr == glob:* && ${err//$'\r'/} == ${stderr#glob:} ]]; then err=$stderr; fi
   check "$name: status" "$status" "$rc"
   check "$name: standard error" "$stderr" "$err"
   check "$name: standard output" "" "$out"
@@ -77,8 +82,8 @@ for mode in "" --whole-pages; do
   rm setup.ini
 
   # Runs that stop: the error box's text after the program's name, status 1.
-  case_ "missing settings $mode" 1 "$(stop ./setup.ini "File not found.")" "${m[@]}" src.html 2 out
-  case_ "missing settings folder $mode" 1 "$(stop "$dir/none/setup.ini" "Invalid filename.")" \
+  case_ "missing settings $mode" 1 "$(stop "$(settings_in .)" "File not found.")" "${m[@]}" src.html 2 out
+  case_ "missing settings folder $mode" 1 "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
   case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
     "${m[@]}" --settings-dir "$dir/links" src.html 2 out
@@ -92,7 +97,7 @@ for mode in "" --whole-pages; do
     "${m[@]}" "${conf[@]}" -- src.html -1 out
   case_ "folder of the pages missing $mode" 1 "$(stop none/out1.html "Invalid filename.")" \
     "${m[@]}" "${conf[@]}" src.html 2 none/out
-  case_ "page over the open source $mode" 1 "$(stop p1.html "$in_use")" \
+  case_ "page over the open source $mode" 1 "$over_source" \
     "${m[@]}" "${conf[@]}" p1.html 2 p
   # A numbered error is followed by the system's own words for it: a page past the
   # file-size limit (Linux's limit; the signal it would send is ignored).
@@ -160,9 +165,11 @@ case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"
   --settings-dir "" src.html 2 out
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
-# A long page: 200000 lines, each appended by its own open, write and close, so that a
-# run is still writing it when a second run or a signal comes.
-seq 1 200000 | sed 's/$/\r/' > big.html
+# A long page, each line appended by its own open, write and close, so that a run is
+# still writing it when a second run or a signal comes: 200000 lines, and 5000 under Wine,
+# which is slower, and whose server keeps a descriptor for every open of a locked page
+# until the lock goes (Windows has no such limit).
+seq 1 "$([ "$emulated" = yes ] && echo 5000 || echo 200000)" | sed 's/$/\r/' > big.html
 mkdir "$dir/one" "$dir/many"
 printf '%s/work/one.kvz\r\n#' "$dir" > "$dir/one/setup.ini"
 printf 'X\r\n#\r\n' > one.kvz
@@ -258,15 +265,15 @@ if [ -n "$pty" ]; then
     pages "terminal, run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
     check "terminal, run stopped at page 2 $mode" \
-      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "$in_use")"$'\n'"status 1" "$shown"
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "I/O error 32.")"$'\n'"status 1" "$shown"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
     check "terminal, --quiet run $mode" "status 0" "$shown"
     pages "terminal, --quiet run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-    check "terminal, --quiet run stopped $mode" "$(stop p2.html "$in_use")"$'\nstatus 1' "$shown"
+    check "terminal, --quiet run stopped $mode" "$(stop p2.html "I/O error 32.")"$'\nstatus 1' "$shown"
     # Standard output a terminal, standard error a pipe: nothing but the message.
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-    check "pipe, run stopped $mode" "$(stop p2.html "$in_use")" "$shown"
+    check "pipe, run stopped $mode" "$(stop p2.html "I/O error 32.")" "$shown"
   done
   # A warning comes after the progress line is wiped, on a line of its own.
   shown=$("$pty" "${run[@]}" "${conf[@]}" src-lf.html 1 out </dev/null; echo "status $?")
