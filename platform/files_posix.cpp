@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/files_posix_shared.h"
+#include "platform/files_shared_posix.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/files_win_shared.h"
+#include "platform/files_shared_win.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
@@ -55,6 +55,13 @@ bool OnlyDriveColons(const std::string& name) {
 }
 
 }  // namespace
+
+DWORD DiskFileCode(HANDLE handle) {
+  const DWORD type = sys::GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return ::GetLastError();
+  // A console, a device or a pipe: not a file the program reads or writes.
+  return type == FILE_TYPE_DISK ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
 
 std::wstring WideName(const std::string& name) {
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
@@ -103,16 +110,10 @@ void OsFile::Open(const std::string& name, Access access) {
   HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
   if (handle == INVALID_HANDLE_VALUE) RaiseLastError(name);
 
-  DWORD code = NO_ERROR;
-  DWORD type = sys::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+  DWORD code = DiskFileCode(handle);
+  if (code == NO_ERROR && access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
     code = ::GetLastError();
-  } else if (type != FILE_TYPE_DISK) {
-    // A console, a device or a pipe: not a file the program reads or writes.
-    code = ERROR_ACCESS_DENIED;
-  } else if (access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
-    code = ::GetLastError();
-  } else if (access == Access::Append && !sys::SeekToEnd(handle)) {
+  } else if (code == NO_ERROR && access == Access::Append && !sys::SeekToEnd(handle)) {
     code = ::GetLastError();
   }
   if (code != NO_ERROR) {

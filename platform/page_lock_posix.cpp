@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
-#include "platform/files_posix_shared.h"
+#include "platform/files_shared_posix.h"
 #include "platform/page_lock.h"
 #include "platform/syscalls_posix.h"
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/errors.h"
-#include "platform/files_win_shared.h"
+#include "platform/files_shared_win.h"
 #include "platform/page_lock.h"
 #include "platform/syscalls_win.h"
 
@@ -25,16 +25,9 @@ void PageLock::Take(const std::string& name) {
   HANDLE handle =
       sys::OpenHandle(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) Raise(::GetLastError(), name);
-  DWORD code = NO_ERROR;
-  const DWORD type = sys::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    code = ::GetLastError();
-  } else if (type != FILE_TYPE_DISK) {
-    // A console, a device or a pipe, which the page's create refuses so too.
-    code = ERROR_ACCESS_DENIED;
-  } else if (!sys::LockPastTheData(handle)) {
-    code = ::GetLastError();
-  }
+  // A console, a device or a pipe is refused as the page's create refuses it.
+  DWORD code = DiskFileCode(handle);
+  if (code == NO_ERROR && !sys::LockPastTheData(handle)) code = ::GetLastError();
   if (code != NO_ERROR) {
     sys::CloseHandle(handle);
     // ERROR_LOCK_VIOLATION is codes::kLockViolation: another run holds the page.

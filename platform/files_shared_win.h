@@ -2,6 +2,8 @@
 // use outside the layer.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace platform {
@@ -12,5 +14,10 @@ namespace platform {
 // The bytes are in the ANSI code page, as the program's stored names and settings are.
 // Throws InOutError with the name.
 std::wstring WideName(const std::string& name);
+
+// NO_ERROR when handle is a file on a disk; ERROR_ACCESS_DENIED for a console, a device
+// or a pipe, which the program neither reads nor writes; the system's code when it cannot
+// tell.
+DWORD DiskFileCode(HANDLE handle);
 
 }  // namespace platform
