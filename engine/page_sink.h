@@ -62,7 +62,8 @@ class LinePages final : public PageSink {
 // The page opened once, when it is created, built in memory and handed to the file by
 // one write at its end, then closed: three calls a page (and the lock's) instead of
 // three a line. Until End (or Abandon) the disk holds the empty page; a process killed
-// during a page leaves it shorter than LinePages would have. Memory: the largest page, kept for the next.
+// during a page leaves it shorter than LinePages would have. Memory: the largest page, kept for the
+// next.
 class WholePages final : public PageSink {
  public:
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;

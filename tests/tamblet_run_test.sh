@@ -166,10 +166,10 @@ case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
 # A long page, each line appended by its own open, write and close, so that a run is
-# still writing it when a second run or a signal comes: 200000 lines, and 5000 under Wine,
+# still writing it when a second run or a signal comes: 200000 lines, and 8000 under Wine,
 # which is slower, and whose server keeps a descriptor for every open of a locked page
 # until the lock goes (Windows has no such limit).
-seq 1 "$([ "$emulated" = yes ] && echo 5000 || echo 200000)" | sed 's/$/\r/' > big.html
+seq 1 "$([ "$emulated" = yes ] && echo 8000 || echo 200000)" | sed 's/$/\r/' > big.html
 mkdir "$dir/one" "$dir/many"
 printf '%s/work/one.kvz\r\n#' "$dir" > "$dir/one/setup.ini"
 printf 'X\r\n#\r\n' > one.kvz
