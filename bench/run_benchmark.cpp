@@ -333,7 +333,7 @@ void PrintCallsPerLine(const Workload& work, const char* what, void (*body)(cons
   const std::pair<Call, const char*> names[] = {
       {Call::Open, "open"},   {Call::Fstat, "fstat"},         {Call::Stat, "stat"},
       {Call::Read, "read"},   {Call::Ftruncate, "ftruncate"}, {Call::Write, "write"},
-      {Call::Close, "close"},
+      {Call::Close, "close"}, {Call::Lock, "lock"},
   };
   long total = 0;
   std::printf("%s: system calls of one %s through the file layer, for %zu output lines:\n",

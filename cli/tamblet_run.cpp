@@ -13,21 +13,29 @@
 // lines end in LF alone, and it is one line) is named in a warning on standard error.
 // --lf-lines ends a line at a lone LF too; the pages still end every line in CR LF.
 //
+// A page is the run's alone while it writes it: a page another run is writing stops this
+// one there, untouched ("I/O error 33"). SIGINT or SIGTERM (Ctrl+C or Ctrl+Break on a
+// Windows console) stops the run at the next line boundary.
+//
 // Exit status: 0 when every page is written (nothing is printed); 1 when the run stops,
 // with the error box's text on standard error after "tamblet-run: " and, where the
 // failure concerns one file, that file's name ("tamblet-run: links.kvz: File not
-// found."), or when --help or --version cannot be written; 2 for a command line that
-// names no run (an unknown option, a missing argument, a wrong number of operands).
+// found."; a numbered error is followed by the system's words for it), or when --help or
+// --version cannot be written; 2 for a command line that names no run (an unknown
+// option, a missing argument, a wrong number of operands); 130 when interrupted, with
+// "tamblet-run: interrupted: " and the page left incomplete.
 #include <getopt.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "engine/run.h"
@@ -37,28 +45,28 @@
 
 namespace {
 
-constexpr const char* kProgram = "tamblet-run";
+constexpr const char* kProgram = TAMBLET_RUN_PROGRAM;
 constexpr int kRunFailed = 1;
 constexpr int kBadUsage = 2;
+// As a shell gives a command that SIGINT ended.
+constexpr int kInterrupted = 130;
 
+// Fits a console of 80 columns and 25 lines as it is, with the prompt after it.
 void PrintHelp() {
   cli::Out(
       "Usage: %s [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]\n"
       "                   SOURCE LINE BASE\n"
-      "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of the\n"
-      "templates file inserted before line LINE, as the \"Размножить\" button does.\n"
-      "\n"
+      "Write the pages BASE1.html, BASE2.html, ...: page k is SOURCE with block k of\n"
+      "the templates file inserted before line LINE, as the \"Размножить\" button does.\n"
       "The templates file and the end character are read from DIR/setup.ini.\n"
       "\n"
-      "A line ends at CR or CR LF, as in the window; a lone LF is an ordinary byte, so a\n"
-      "file whose lines end in LF alone is one line (a warning names it). Every line of a\n"
-      "page ends in CR LF.\n"
+      "A line ends at CR or CR LF, as in the window; a lone LF is an ordinary byte\n"
+      "(a file whose lines end in LF alone is one line: a warning names it). Every\n"
+      "line of a page ends in CR LF.\n"
       "\n"
-      "  --settings-dir DIR  the folder of setup.ini (default: the current directory)\n"
+      "  --settings-dir DIR  the folder of setup.ini (default: the current folder)\n"
       "  --whole-pages       write each page with one open, write and close, not each\n"
-      "                      line (much faster; the same pages and errors); only a\n"
-      "                      process killed during a page leaves that page shorter than\n"
-      "                      the line-by-line run would have\n"
+      "                      line (much faster; the same pages and errors)\n"
       "  --lf-lines          a lone LF ends a line too, in setup.ini, SOURCE and the\n"
       "                      templates file (CR LF is still one break)\n"
       "  --quiet             no \"page k of N\" line on a terminal\n"
@@ -67,16 +75,16 @@ void PrintHelp() {
       "\n"
       "Put -- before operands that begin with '-' (a negative LINE).\n"
       "Exit status: 0 when all pages are written, 1 when the run stops with an error,\n"
-      "2 for a wrong command line.\n",
+      "2 for a wrong command line, 130 when interrupted (Ctrl+C).\n",
       kProgram);
 }
 
 void PrintVersion() {
   cli::Out(
       "%s %s\n"
-      "Copyright (C) 2026 %s.\n"
+      "Copyright (C) %s %s.\n"
       "License MIT: <https://opensource.org/licenses/MIT>.\n",
-      kProgram, TAMBLET_RELEASE_VERSION, TAMBLET_COMPANY);
+      kProgram, TAMBLET_RELEASE_VERSION, TAMBLET_COPYRIGHT_YEAR, TAMBLET_COMPANY);
 }
 
 // The status of a command that wrote to standard output: what is still buffered is
@@ -93,16 +101,30 @@ int OutputWritten() {
   return kRunFailed;
 }
 
-// Prints why the run stopped: the error box's text, after the name of the file the
-// failure concerns when there is one (a name in the system's text, the ANSI code page
-// on Windows).
+// The words for a failure: the error box's text, and after a numbered error ("I/O error
+// 112") the system's own words for it in brackets, which the box leaves out. A page that
+// another run holds is said in the program's words, the same on every system.
+std::string StopText(const std::exception& error) {
+  const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
+  if (failure == nullptr || failure->what() != "I/O error " + std::to_string(failure->Code())) {
+    return platform::ErrorBoxText(error);
+  }
+  const std::string words = failure->Code() == platform::codes::kLockViolation
+                                ? "another run is writing this page"
+                                : platform::SystemErrorText(failure->SystemError());
+  if (words.empty()) return platform::ErrorBoxText(error);
+  return platform::BoxText(std::string(failure->what()) + " (" + words + ")");
+}
+
+// Prints why the run stopped: StopText, after the name of the file the failure concerns
+// when there is one (a name in the system's text, the ANSI code page on Windows).
 void PrintStop(const std::exception& error) {
   const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
   if (failure != nullptr && !failure->FileName().empty()) {
     cli::Err("%s: %s: %s\n", kProgram, platform::SystemTextToUtf8(failure->FileName()).c_str(),
-             platform::ErrorBoxText(error).c_str());
+             StopText(error).c_str());
   } else {
-    cli::Err("%s: %s\n", kProgram, platform::ErrorBoxText(error).c_str());
+    cli::Err("%s: %s\n", kProgram, StopText(error).c_str());
   }
 }
 
@@ -112,16 +134,23 @@ int BadUsage(const std::string& message) {
   return kBadUsage;
 }
 
-// True when name is an option of the table, or the start of exactly one, that takes no
-// argument: "--help=x" is then a misuse of --help, not an unknown option.
-bool TakesNoArgument(const option* options, const std::string& name) {
-  const option* match = nullptr;
-  for (const option* o = options; o->name != nullptr; ++o) {
-    if (std::string(o->name).rfind(name, 0) != 0) continue;
-    if (match != nullptr) return false;
-    match = o;
+// The words for an option getopt_long refused. getopt_long reorders the arguments as it
+// goes (options may follow the operands), so the word before optind is not always the one
+// refused: optopt tells instead. It holds a known long option's value (its index in the
+// table plus one) when that option's argument was missing or not allowed, 0 for an unknown
+// long option (then the word getopt_long has just stepped over, argv[optind - 1]), and the
+// character of a refused short option.
+std::string RefusedOption(const option* options, int count, char** argv) {
+  if (optopt >= 1 && optopt <= count) {
+    const option& known = options[optopt - 1];
+    // Some getopt_long (MinGW's) answer ':' for an argument given to an option that takes
+    // none, others '?': the table tells.
+    return std::string("option '--") + known.name +
+           (known.has_arg == no_argument ? "' doesn't allow an argument"
+                                         : "' requires an argument");
   }
-  return match != nullptr && match->has_arg == no_argument;
+  if (optopt == 0) return std::string("unrecognized option '") + argv[optind - 1] + "'";
+  return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
 }
 
 // Names each file the run read as one line for want of a CR, on a line of its own.
@@ -137,6 +166,7 @@ void WarnOfLfLines(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each option's value is its index in the table plus one (RefusedOption).
   enum Option { kSettingsDir = 1, kWholePages, kLfLines, kQuiet, kHelp, kVersion };
   const option options[] = {{"settings-dir", required_argument, nullptr, kSettingsDir},
                             {"whole-pages", no_argument, nullptr, kWholePages},
@@ -154,10 +184,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
   opterr = 0;  // the messages below name the program, not argv[0]
   for (;;) {
-    const int previous = optind;
     const int found = getopt_long(argc, argv, ":", options, nullptr);
     if (found == -1) break;
-    const std::string word = previous < argc ? argv[previous] : "";
     switch (found) {
       case kSettingsDir:
         settingsDir = optarg;
@@ -179,20 +207,7 @@ int main(int argc, char** argv) {
         PrintVersion();
         return OutputWritten();
       default:
-        // Some getopt_long (MinGW's) answer ':' for an argument given to an option that
-        // takes none, others '?': the word itself tells.
-        if (word.rfind("--", 0) == 0 && word.find('=') != std::string::npos &&
-            TakesNoArgument(options, word.substr(2, word.find('=') - 2))) {
-          return BadUsage("option '" + word.substr(0, word.find('=')) +
-                          "' doesn't allow an argument");
-        }
-        if (found == ':') {
-          return BadUsage("option '" + word.substr(0, word.find('=')) + "' requires an argument");
-        }
-        if (word.rfind("--", 0) == 0) {
-          return BadUsage("unrecognized option '" + word + "'");
-        }
-        return BadUsage(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        return BadUsage(RefusedOption(options, static_cast<int>(std::size(options)) - 1, argv));
     }
   }
   const int operands = argc - optind;
@@ -216,9 +231,20 @@ int main(int argc, char** argv) {
   // Told once the progress line is gone, so that they stand on lines of their own.
   std::vector<std::string> lfFiles;
   run.lfWithoutCr = [&lfFiles](const std::string& name) { lfFiles.push_back(name); };
+  run.stop = cli::StopOnInterrupt();
   try {
     engine::StartDir = settingsDir;
     engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
+  } catch (const engine::RunStopped& stopped) {
+    progress.End();
+    WarnOfLfLines(lfFiles);
+    if (stopped.Page().empty()) {
+      cli::Err("%s: interrupted: no page is incomplete\n", kProgram);
+    } else {
+      cli::Err("%s: interrupted: %s is incomplete\n", kProgram,
+               platform::SystemTextToUtf8(stopped.Page()).c_str());
+    }
+    return kInterrupted;
   } catch (const std::exception& error) {
     progress.End();
     WarnOfLfLines(lfFiles);

@@ -3,6 +3,9 @@
 # tamblet_identity); the resource scripts, the manifests, the desktop files, the
 # manuals and the packages are filled in from the same variables.
 set(TAMBLET_PROGRAM tamblet)
+# The command-line front end, and the year its --version gives for the copyright.
+set(TAMBLET_RUN_PROGRAM ${TAMBLET_PROGRAM}-run)
+set(TAMBLET_COPYRIGHT_YEAR 2026)
 # The desktop's id: the names of the menu entry, the metainfo and the icon, and the
 # application id on Wayland.
 set(TAMBLET_APP_ID test.zuda.Tamblet)

@@ -40,15 +40,21 @@ void AppendLine(const std::string& text, const std::string& name) {
 }
 
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
+  lock_.Take(PageName(number, base));
   MakeOutputFile(name, number, base);
   name_ = &name;
 }
 
 void LinePages::Line(const std::string& text) { AppendLine(text, *name_); }
 
+void LinePages::End() { lock_.Release(); }
+
+void LinePages::Abandon() noexcept { lock_.ReleaseQuietly(); }
+
 void WholePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
   page_.clear();
+  lock_.Take(name);
   file_.Open(name, platform::Access::CreateFresh);
 }
 
@@ -67,6 +73,7 @@ void WholePages::End() {
     throw;
   }
   file_.Close();
+  lock_.Release();
 }
 
 void WholePages::Abandon() noexcept {
@@ -80,6 +87,7 @@ void WholePages::Abandon() noexcept {
   }
   page_.clear();
   file_.CloseQuietly();
+  lock_.ReleaseQuietly();
 }
 
 }  // namespace engine

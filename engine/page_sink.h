@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/page_lock.h"
 
 namespace engine {
 
@@ -23,20 +24,24 @@ void MakeOutputFile(std::string& name, std::int64_t number, const std::string& b
 // InOutError.
 void AppendLine(const std::string& text, const std::string& name);
 
+// A page is the run's alone from Begin to End or Abandon: a sink holds the page's lock
+// (platform::PageLock) through that time, taken before the page is created or cut, so
+// that a second run meeting the page stops there (code 33) instead of writing into it.
 class PageSink {
  public:
   virtual ~PageSink() = default;
 
-  // Creates the empty page PageName(number, base), truncating an old one, and sets name
-  // to its name. Throws InOutError, with the page left as the failed create leaves it.
+  // Takes the page's lock, then creates the empty page PageName(number, base),
+  // truncating an old one, and sets name to its name. Throws InOutError, with the page
+  // left as the failed create leaves it; a page another run holds is left untouched.
   virtual void Begin(std::string& name, std::int64_t number, const std::string& base) = 0;
   // Adds text and CR LF to the page begun last. Throws InOutError.
   virtual void Line(const std::string& text) = 0;
-  // The page is complete: every byte of it is on disk once End returns. Throws
-  // InOutError.
+  // The page is complete: every byte of it is on disk once End returns, and its lock is
+  // released. Throws InOutError.
   virtual void End() = 0;
   // The run stops during the page: every line the page was given is put on disk as far
-  // as the disk takes it, and the page is closed. Never throws.
+  // as the disk takes it, and the page is closed and its lock released. Never throws.
   virtual void Abandon() noexcept = 0;
 };
 
@@ -46,17 +51,19 @@ class LinePages final : public PageSink {
  public:
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
   void Line(const std::string& text) override;
-  void End() override {}
-  void Abandon() noexcept override {}
+  void End() override;
+  void Abandon() noexcept override;
 
  private:
   const std::string* name_ = nullptr;
+  platform::PageLock lock_;
 };
 
 // The page opened once, when it is created, built in memory and handed to the file by
-// one write at its end, then closed: three calls a page instead of three a line. Until
-// End (or Abandon) the disk holds the empty page; a process killed during a page leaves
-// it shorter than LinePages would have. Memory: the largest page, kept for the next.
+// one write at its end, then closed: three calls a page (and the lock's) instead of
+// three a line. Until End (or Abandon) the disk holds the empty page; a process killed
+// during a page leaves it shorter than LinePages would have. Memory: the largest page, kept for the
+// next.
 class WholePages final : public PageSink {
  public:
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
@@ -65,6 +72,7 @@ class WholePages final : public PageSink {
   void Abandon() noexcept override;
 
  private:
+  platform::PageLock lock_;
   platform::OsFile file_;
   std::string page_;
 };

@@ -5,8 +5,11 @@
 
 namespace platform {
 
-InOutError::InOutError(int code, std::string fileName)
-    : Error(MessageForCode(code)), code_(code), fileName_(std::move(fileName)) {}
+InOutError::InOutError(int code, std::string fileName, int systemError)
+    : Error(MessageForCode(code)),
+      code_(code),
+      fileName_(std::move(fileName)),
+      systemError_(systemError) {}
 
 std::string MessageForCode(int code) {
   switch (code) {

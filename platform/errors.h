@@ -29,8 +29,13 @@ class Error : public std::runtime_error {
 // comes from the code through MessageForCode, and is the same whatever file failed.
 class InOutError : public Error {
  public:
-  explicit InOutError(int code, std::string fileName = {});
+  explicit InOutError(int code, std::string fileName = {}, int systemError = 0);
   int Code() const noexcept { return code_; }
+  // The system's own number for the failed call (errno on POSIX, GetLastError's value on
+  // Windows), which its own words for the failure come from (SystemErrorText); 0 where
+  // the program itself found the failure (the sharing table, a handle's state). The
+  // error box leaves it out; a command-line front end adds its words.
+  int SystemError() const noexcept { return systemError_; }
   // The name of the file the operation failed on, as the program passed it to the file
   // layer; empty where the failure concerns no named file (the absent standard stream).
   // The error box leaves it out; a command-line front end puts it before the message.
@@ -39,6 +44,7 @@ class InOutError : public Error {
  private:
   int code_;
   std::string fileName_;
+  int systemError_;
 };
 
 // A text that is not a valid number.
@@ -56,6 +62,8 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
 inline constexpr int kReadOnlyFileSystem = 19;
 inline constexpr int kSharingViolation = 32;
+// Another run holds the lock of a page this run is to write (platform/page_lock.h).
+inline constexpr int kLockViolation = 33;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kReadBeyondEnd = 100;
 inline constexpr int kDiskFullOnWrite = 101;

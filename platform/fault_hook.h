@@ -30,6 +30,7 @@ enum class Call {
   Fsync,
   Rename,
   Unlink,
+  Lock,
 };
 
 // What the fault hook makes of one call.

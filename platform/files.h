@@ -96,6 +96,7 @@ class OsFile {
   bool writing_ = false;
 #if defined(_WIN32)
   PlatformFile handle_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
+  std::string name_;               // the open file's, for its failures
 #else
   PlatformFile fd_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
   // The sharing table's key of the open file.

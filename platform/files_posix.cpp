@@ -8,11 +8,11 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/files_shared_posix.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
 
 namespace platform {
-namespace {
 
 // The one translation from errno to the system's failure codes. Values without a
 // meaning of their own in the program's messages are moved above 1000, so that no
@@ -48,8 +48,10 @@ int CodeFromErrno(int error) {
 
 // The failure of a call on the file name, as InOutError.
 [[noreturn]] void RaiseFromError(int error, const std::string& name) {
-  throw InOutError(CodeFromErrno(error), name);
+  throw InOutError(CodeFromErrno(error), name, error);
 }
+
+namespace {
 
 [[noreturn]] void RaiseFromErrno(const std::string& name) { RaiseFromError(errno, name); }
 
@@ -106,6 +108,8 @@ std::string FolderOf(const std::string& name) {
   return name.substr(0, slash);
 }
 
+}  // namespace
+
 // A missing file and a missing folder both come back as ENOENT; the program tells them
 // apart (2 and 3), so look at the folder the name points into.
 int CodeForMissing(const std::string& name) {
@@ -118,8 +122,6 @@ int CodeForMissing(const std::string& name) {
   }
   return errno == ENOENT ? codes::kInvalidFilename : CodeFromErrno(errno);
 }
-
-}  // namespace
 
 OsFile::~OsFile() { CloseQuietly(); }
 
@@ -149,13 +151,15 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   struct stat info {};
   int code = 0;
+  int error = 0;  // the system's, where a call failed
   if (reopen) {
     info.st_dev = static_cast<dev_t>(device_);
     info.st_ino = static_cast<ino_t>(inode_);
     info.st_mode = S_IFREG;
   }
   if (!reopen && sys::Fstat(fd, &info) != 0) {
-    code = CodeFromErrno(errno);
+    error = errno;
+    code = CodeFromErrno(error);
   } else if (!S_ISREG(info.st_mode)) {
     code = codes::kAccessDenied;
   } else {
@@ -166,11 +170,12 @@ void OsFile::Open(const std::string& name, Access access) {
   }
   if (code == 0 && access == Access::CreateFresh && info.st_size != 0 &&
       sys::Ftruncate(fd, 0) != 0) {
-    code = CodeFromErrno(errno);
+    error = errno;
+    code = CodeFromErrno(error);
   }
   if (code != 0) {
     sys::Close(fd);
-    throw InOutError(code, name);
+    throw InOutError(code, name, error);
   }
   Users* users = Find(info.st_dev, info.st_ino);
   if (users == nullptr) {

@@ -1,8 +1,8 @@
 // The file layer over Win32. The system itself gives the sharing rule: every open
-// shares reading only (FILE_SHARE_READ for a reader, no sharing at all for a writer),
-// so a second open the rule refuses fails with ERROR_SHARING_VIOLATION (32) before any
-// byte of the file changes, against other processes too. Codes are GetLastError's
-// values as they come; they are the codes the program's messages were written for.
+// shares reading only (FILE_SHARE_READ), so a second open the rule refuses fails with
+// ERROR_SHARING_VIOLATION (32) before any byte of the file changes, against other
+// processes too. Codes are GetLastError's values as they come; they are the codes the
+// program's messages were written for.
 #include <windows.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/files_shared_win.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
@@ -26,7 +27,14 @@ namespace {
 // Files open through the layer, for OpenFileCount.
 std::atomic<std::size_t> openCount{0};
 
-[[noreturn]] void RaiseLastError() { throw InOutError(static_cast<int>(::GetLastError())); }
+// The failure of a call on the file name, with the system's code: the program's
+// messages were written for these very numbers, so the code and the system's number are
+// one.
+[[noreturn]] void Raise(DWORD code, const std::string& name) {
+  throw InOutError(static_cast<int>(code), name, static_cast<int>(code));
+}
+
+[[noreturn]] void RaiseLastError(const std::string& name) { Raise(::GetLastError(), name); }
 
 // The most one ReadFile or WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
@@ -46,24 +54,31 @@ bool OnlyDriveColons(const std::string& name) {
   return true;
 }
 
-// The name as the system's wide calls take it. Every name the layer opens, makes,
-// moves or removes passes here: one holding a zero byte is refused with 3, one with a
-// colon that is not a drive's with the system's code for a name it cannot take (123).
-// The bytes are in the ANSI code page, as the program's stored names and settings are.
+}  // namespace
+
+DWORD DiskFileCode(HANDLE handle) {
+  const DWORD type = sys::GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return ::GetLastError();
+  // A console, a device or a pipe: not a file the program reads or writes.
+  return type == FILE_TYPE_DISK ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
+
 std::wstring WideName(const std::string& name) {
-  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename);
-  if (!OnlyDriveColons(name)) throw InOutError(ERROR_INVALID_NAME);
+  if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
+  if (!OnlyDriveColons(name)) Raise(ERROR_INVALID_NAME, name);
   return ToWide(CP_ACP, name);
 }
 
-// Writes all size bytes to file, in calls of at most kMostPerCall. Throws InOutError; a
-// write that moves nothing is a full disk.
-void WriteAll(HANDLE file, const char* data, std::size_t size) {
+namespace {
+
+// Writes all size bytes to file, the file name's, in calls of at most kMostPerCall.
+// Throws InOutError; a write that moves nothing is a full disk.
+void WriteAll(HANDLE file, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
     DWORD put = 0;
     DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-    if (!sys::WriteFile(file, data, asked, &put)) RaiseLastError();
-    if (put == 0) throw InOutError(codes::kDiskFull);
+    if (!sys::WriteFile(file, data, asked, &put)) RaiseLastError(name);
+    if (put == 0) throw InOutError(codes::kDiskFull, name);
     data += put;
     size -= put;
   }
@@ -88,28 +103,25 @@ void OsFile::Open(const std::string& name, Access access) {
   // Create-or-truncate opens without truncating: the name may turn out to be a device,
   // which is refused, and its bytes must not change then.
   DWORD rights = writing_ ? GENERIC_WRITE : GENERIC_READ;
-  DWORD share = writing_ ? 0 : FILE_SHARE_READ;
+  // Others may read a file while it is open, and nobody may write it; since no open of
+  // the program shares writing, a file open for writing refuses every other open of it.
+  DWORD share = FILE_SHARE_READ;
   DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
   HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
-  if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
+  if (handle == INVALID_HANDLE_VALUE) RaiseLastError(name);
 
-  DWORD code = NO_ERROR;
-  DWORD type = sys::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+  DWORD code = DiskFileCode(handle);
+  if (code == NO_ERROR && access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
     code = ::GetLastError();
-  } else if (type != FILE_TYPE_DISK) {
-    // A console, a device or a pipe: not a file the program reads or writes.
-    code = ERROR_ACCESS_DENIED;
-  } else if (access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
-    code = ::GetLastError();
-  } else if (access == Access::Append && !sys::SeekToEnd(handle)) {
+  } else if (code == NO_ERROR && access == Access::Append && !sys::SeekToEnd(handle)) {
     code = ::GetLastError();
   }
   if (code != NO_ERROR) {
     sys::CloseHandle(handle);
-    throw InOutError(static_cast<int>(code));
+    Raise(code, name);
   }
   handle_ = handle;
+  name_ = name;
   open_ = true;
   ++openCount;
 }
@@ -120,14 +132,14 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
   DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
   if (!sys::ReadFile(handle_, buffer, asked, &got)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    RaiseLastError();
+    RaiseLastError(name_);
   }
   return got;
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
   if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
-  WriteAll(handle_, data, size);
+  WriteAll(handle_, data, size, name_);
 }
 
 void OsFile::Release() noexcept {
@@ -140,7 +152,7 @@ void OsFile::Close() {
   if (!open_) return;
   HANDLE handle = handle_;
   Release();
-  if (handle != kNoFile && !sys::CloseHandle(handle)) RaiseLastError();
+  if (handle != kNoFile && !sys::CloseHandle(handle)) RaiseLastError(name_);
 }
 
 void OsFile::CloseQuietly() noexcept {
@@ -164,12 +176,12 @@ FileReplacement::~FileReplacement() { Abandon(); }
 
 void FileReplacement::Open(const std::string& name) {
   Abandon();
-  if (name.empty()) throw InOutError(codes::kInvalidFilename);
+  if (name.empty()) throw InOutError(codes::kInvalidFilename, name);
   const std::wstring wideTarget = WideName(name);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   HANDLE existing = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
   if (existing == INVALID_HANDLE_VALUE) {
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError(name);
   } else {
     DWORD type = sys::GetFileType(existing);
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
@@ -178,8 +190,8 @@ void FileReplacement::Open(const std::string& name) {
       code = ::GetLastError();
     }
     if (!sys::CloseHandle(existing) && code == NO_ERROR) code = ::GetLastError();
-    if (code != NO_ERROR) throw InOutError(static_cast<int>(code));
-    if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied);
+    if (code != NO_ERROR) Raise(code, name);
+    if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied, name);
     constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (old & kCarried) attributes = old & kCarried;
@@ -205,7 +217,7 @@ void FileReplacement::Open(const std::string& name) {
       inPlace_.Open(target_, Access::CreateFresh);
       return;
     }
-    throw InOutError(static_cast<int>(code));
+    Raise(code, target_);
   }
 }
 
@@ -216,7 +228,7 @@ void FileReplacement::Write(const char* data, std::size_t size) {
   }
   if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
   try {
-    WriteAll(handle_, data, size);
+    WriteAll(handle_, data, size, target_);
   } catch (const InOutError&) {
     Abandon();
     throw;
@@ -232,7 +244,7 @@ void FileReplacement::Commit() {
   auto fail = [this] {
     DWORD code = ::GetLastError();
     Abandon();
-    throw InOutError(static_cast<int>(code));
+    Raise(code, target_);
   };
   // ReplaceFileW does not write through: the new contents reach the disk first.
   if (!sys::FlushFileBuffers(handle_)) fail();
@@ -257,7 +269,7 @@ void FileReplacement::Commit() {
     if (!sys::MoveFileOver(from.c_str(), to.c_str())) {
       code = ::GetLastError();
       temporary_.clear();
-      throw InOutError(static_cast<int>(code));
+      Raise(code, target_);
     }
   }
   temporary_.clear();

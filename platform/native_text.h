@@ -38,4 +38,9 @@ std::string CurrentDirectory();
 // message is in one encoding.
 std::string SystemTextToUtf8(const std::string& text);
 
+// The system's own words, UTF-8 and without a line break, for its error number
+// (InOutError::SystemError: strerror's text on Linux, FormatMessage's on Windows); empty
+// for 0 or a number the system has no words for.
+std::string SystemErrorText(int systemError);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <system_error>
 
 #include "platform/native_text.h"
 
@@ -20,5 +21,12 @@ CharacterShape CharacterOf(unsigned char lead) {
 std::string CurrentDirectory() { return std::filesystem::current_path().native(); }
 
 std::string SystemTextToUtf8(const std::string& text) { return text; }
+
+std::string SystemErrorText(int systemError) {
+  if (systemError == 0) return {};
+  std::string words = std::generic_category().message(systemError);
+  // glibc's words for a number it does not know.
+  return words.rfind("Unknown error", 0) == 0 ? std::string() : words;
+}
 
 }  // namespace platform

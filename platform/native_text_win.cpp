@@ -26,4 +26,18 @@ std::string SystemTextToUtf8(const std::string& text) {
   return FromWide(CP_UTF8, ToWide(CP_ACP, text));
 }
 
+std::string SystemErrorText(int systemError) {
+  if (systemError == 0) return {};
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(systemError), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return {};
+  std::wstring words(text, length);
+  ::LocalFree(text);
+  // The system ends its words with a line break (and sometimes a blank).
+  words.erase(words.find_last_not_of(L" \r\n") + 1);
+  return FromWide(CP_UTF8, words);
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/syscalls_posix.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -140,6 +141,24 @@ ssize_t Write(int fd, const void* data, size_t size) {
 
 int Ftruncate(int fd, off_t length) {
   return Retrying<int>(Call::Ftruncate, 0, [&](std::size_t) { return ::ftruncate(fd, length); });
+}
+
+int LockExclusive(int fd) {
+  return Retrying<int>(Call::Lock, 0, [&](std::size_t) {
+#if defined(F_OFD_SETLK)
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;  // to the end of the file, however far it grows
+    int result = ::fcntl(fd, F_OFD_SETLK, &whole);
+    // Linux answers EAGAIN for a lock held elsewhere; POSIX allows EACCES too.
+    if (result != 0 && errno == EACCES) errno = EAGAIN;
+    return result;
+#else
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+#endif
+  });
 }
 
 int Close(int fd) {

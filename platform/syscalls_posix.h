@@ -37,6 +37,11 @@ int Unlink(const char* name);
 ssize_t Read(int fd, void* buffer, size_t size);
 ssize_t Write(int fd, const void* data, size_t size);
 int Ftruncate(int fd, off_t length);
+// Takes an exclusive lock of the whole file open as fd, held by that descriptor's open
+// file description (F_OFD_SETLK; flock where the system has no such locks), without
+// waiting: fails with EAGAIN (EWOULDBLOCK) when another holds one. fd must be open for
+// writing.
+int LockExclusive(int fd);
 // Never retried: after close returns, the descriptor is gone whatever the result.
 int Close(int fd);
 

@@ -100,4 +100,12 @@ BOOL RemoveFile(const wchar_t* name) {
   return ::DeleteFileW(name);
 }
 
+BOOL LockPastTheData(HANDLE file) {
+  if (Failed(Asked(Call::Lock))) return FALSE;
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFF;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
 }  // namespace platform::sys

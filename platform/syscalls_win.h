@@ -8,7 +8,7 @@
 // The calls, by the hook's names: Open CreateFileW, Fstat GetFileType and
 // GetFileInformationByHandle, Read ReadFile, Write WriteFile, Ftruncate SetEndOfFile, Seek
 // SetFilePointerEx, Close CloseHandle, Fsync FlushFileBuffers, Rename MoveFileExW and
-// ReplaceFileW, Unlink DeleteFileW.
+// ReplaceFileW, Unlink DeleteFileW, Lock LockFileEx.
 //
 // The wrappers are named for what they do, not after the Win32 calls, whose names
 // windows.h turns into macros (CreateFile is CreateFileA or CreateFileW): a wrapper
@@ -46,5 +46,9 @@ BOOL MoveFileOver(const wchar_t* from, const wchar_t* to);
 BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement);
 // DeleteFileW.
 BOOL RemoveFile(const wchar_t* name);
+// LockFileEx, exclusive and without waiting, of the one byte at 2^63 - 1: past any byte a
+// file can hold, so that no read or write of the file falls in it. Fails with
+// ERROR_LOCK_VIOLATION when another handle holds it.
+BOOL LockPastTheData(HANDLE file);
 
 }  // namespace platform::sys

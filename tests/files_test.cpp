@@ -11,8 +11,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/page_lock.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
 #include "tests/support/fault_plan.h"
@@ -232,6 +234,140 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
     WriteBytes(file, original);
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A failed call carries the system's own number, which a front end gives the system's words
+// for, and the name of the file it concerns, whichever step failed: the open, a read, a
+// write or the close.
+TEST(FileFailures, CarryTheSystemsNumberAndTheFilesName) {
+  using platform::sys::Call;
+  using platform::sys::Outcome;
+  TempDir dir;
+  const std::string file = dir.File("page.html");
+  WriteBytes(file, "text");
+  const struct {
+    const char* step;
+    Call call;
+    Access access;
+  } steps[] = {
+      {"open", Call::Open, Access::Append},
+      {"read", Call::Read, Access::Read},
+      {"write", Call::Write, Access::Append},
+      {"close", Call::Close, Access::Append},
+  };
+  for (const testing_support::SystemError& error : testing_support::SystemErrors()) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.step) + " fails with " + error.name);
+      testing_support::FaultPlan plan(1, Outcome::Fail(error.error), false, {step.call});
+      platform::OsFile opened;
+      try {
+        char byte = 0;
+        opened.Open(file, step.access);
+        if (step.access == Access::Read) opened.Read(&byte, 1);
+        if (step.access == Access::Append) opened.Write("x", 1);
+        opened.Close();
+        ADD_FAILURE() << "no failure";
+      } catch (const platform::InOutError& failure) {
+        EXPECT_EQ(platform::ErrorBoxText(failure), error.box);
+        EXPECT_EQ(failure.SystemError(), error.error);
+        EXPECT_EQ(failure.FileName(), file);
+      }
+    }
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+  // Where the program itself finds a second writer (the sharing table), there is no
+  // number of the system's; on Windows the system finds it.
+  platform::OsFile held;
+  held.Open(file, Access::Append);
+  try {
+    platform::OsFile second;
+    second.Open(file, Access::Append);
+    ADD_FAILURE() << "a second writer was let in";
+  } catch (const platform::InOutError& failure) {
+    EXPECT_EQ(failure.Code(), platform::codes::kSharingViolation);
+    EXPECT_EQ(failure.FileName(), file);
+    EXPECT_TRUE(failure.SystemError() == 0 ||
+                failure.SystemError() == platform::codes::kSharingViolation)
+        << failure.SystemError();
+  }
+}
+
+// The code and name a PageLock::Take of name fails with; 0 when it takes the lock.
+std::pair<int, std::string> LockFailure(platform::PageLock& lock, const std::string& name) {
+  try {
+    lock.Take(name);
+    return {0, ""};
+  } catch (const platform::InOutError& error) {
+    EXPECT_FALSE(lock.Held()) << name << ": nothing is held after a failure";
+    return {error.Code(), error.FileName()};
+  }
+}
+
+// A page's lock, held by one handle, refuses every other handle's, of this process or of
+// another, and leaves the page's bytes as they were; released, it is taken again. Taking
+// it creates a missing page empty, and fails as the page's create would.
+TEST(PageLocks, ALockHeldElsewhereRefusesThePageAndChangesNoByte) {
+  TempDir dir;
+  const std::string page = dir.File("out1.html");
+  WriteBytes(page, "a page of the first run\r\n");
+  platform::PageLock first;
+  first.Take(page);
+  platform::PageLock second;
+  EXPECT_EQ(LockFailure(second, page), std::make_pair(platform::codes::kLockViolation, page));
+  EXPECT_EQ(LockFailure(second, dir.Path() + "/./out1.html").first, platform::codes::kLockViolation)
+      << "another name of the page";
+  EXPECT_EQ(ReadBytes(page), "a page of the first run\r\n");
+  first.Release();
+  EXPECT_EQ(LockFailure(second, page).first, 0) << "taken once released";
+  EXPECT_EQ(LockFailure(first, page).first, platform::codes::kLockViolation);
+  second.ReleaseQuietly();
+  EXPECT_EQ(LockFailure(first, page).first, 0);
+  first.Release();
+  EXPECT_EQ(ReadBytes(page), "a page of the first run\r\n");
+
+  std::filesystem::create_directory(dir.File("folder"));
+  const struct {
+    const char* name;
+    std::string path;
+    int code;
+  } refused[] = {
+      {"in a missing folder", dir.File("none/out1.html"), platform::codes::kInvalidFilename},
+      {"a folder", dir.File("folder"), platform::codes::kAccessDenied},
+      {"a zero byte in the name", dir.File("out") + std::string(1, '\0') + "1.html",
+       platform::codes::kInvalidFilename},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(LockFailure(first, c.path), std::make_pair(c.code, c.path)) << c.name;
+  }
+  EXPECT_FALSE(testing_support::Exists(dir.File("out"))) << "a name is never cut at a zero byte";
+  EXPECT_EQ(LockFailure(first, dir.File("new.html")).first, 0);
+  EXPECT_EQ(ReadBytes(dir.File("new.html")), "") << "a missing page is created empty";
+}
+
+// The lock takes no part in the sharing rules: while it is held, this process writes the
+// page line by line, and reads it, as it would without the lock; the rules still hold
+// between those opens.
+TEST(PageLocks, TheRunsOwnOpensOfALockedPageGoOn) {
+  TempDir dir;
+  const std::string page = dir.File("out1.html");
+  platform::PageLock lock;
+  lock.Take(page);
+  TextFile file;
+  file.Bind(page);
+  file.CreateFresh();
+  file.CloseText();
+  for (const char* line : {"one", "two"}) {
+    file.OpenForAppend();
+    file.PutLine(line);
+    file.CloseText();
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u) << "the lock is not in the sharing table";
+  file.OpenForAppend();
+  EXPECT_EQ(OpenCode(page, Access::Read), platform::codes::kSharingViolation);
+  file.CloseText();
+  EXPECT_EQ(OpenCode(page, Access::Read), 0);
+  lock.Release();
+  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\n");
 }
 
 }  // namespace files_test

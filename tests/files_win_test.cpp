@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/page_lock.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
 
@@ -142,15 +143,22 @@ TEST(FileSharingAcrossProcesses, HoldsTheFile) {
   ASSERT_NE(ready, nullptr);
   ASSERT_NE(release, nullptr);
   platform::OsFile held;
-  held.Open(name, std::string(access) == "read" ? Access::Read : Access::Append);
+  platform::PageLock lock;
+  if (std::string(access) == "lock") {
+    lock.Take(name);
+  } else {
+    held.Open(name, std::string(access) == "read" ? Access::Read : Access::Append);
+  }
   ::SetEvent(ready);
   ::WaitForSingleObject(release, 30000);
   held.Close();
+  lock.Release();
   ::CloseHandle(ready);
   ::CloseHandle(release);
 }
 
-// Starts this program as the holder of file, opened for reading or appending; returns
+// Starts this program as the holder of file, opened for reading or appending, or holding
+// its page lock ("lock"); returns
 // its process handle once the file is open.
 HANDLE StartHolder(const std::string& file, const char* access, HANDLE ready) {
   ::SetEnvironmentVariableA("TAMBLET_HOLD_FILE", file.c_str());
@@ -205,6 +213,42 @@ TEST(FileSharingAcrossProcesses, AnotherProcesssOpenFileIsRefusedAsThisOnesIs) {
     ::CloseHandle(release);
     EXPECT_EQ(OpenCode(file, c.then), 0) << c.name << ": open once the other process is gone";
   }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A page lock another process holds refuses this process's lock of the page, and nothing
+// else: the page is read and appended to as without it (the lock lies past its bytes).
+TEST(FileSharingAcrossProcesses, AnotherProcesssPageLockRefusesOnlyTheLock) {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("page.html");
+  testing_support::WriteBytes(file, "kept\r\n");
+  HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, L"TAMBLET_HOLD_READY");
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, L"TAMBLET_HOLD_RELEASE");
+  HANDLE holder = StartHolder(file, "lock", ready);
+  ASSERT_NE(holder, nullptr);
+  platform::PageLock lock;
+  int code = 0;
+  try {
+    lock.Take(file);
+  } catch (const platform::InOutError& error) {
+    code = error.Code();
+  }
+  EXPECT_EQ(code, platform::codes::kLockViolation);
+  EXPECT_EQ(testing_support::ReadBytes(file), "kept\r\n") << "the refused lock changed no byte";
+  platform::TextFile page;
+  page.Bind(file);
+  page.OpenForAppend();
+  page.PutLine("added");
+  page.CloseText();
+  EXPECT_EQ(OpenCode(file, Access::Read), 0);
+  ::SetEvent(release);
+  ::WaitForSingleObject(holder, 30000);
+  ::CloseHandle(holder);
+  ::CloseHandle(ready);
+  ::CloseHandle(release);
+  EXPECT_EQ(testing_support::ReadBytes(file), "kept\r\nadded\r\n");
+  lock.Take(file);
+  lock.Release();
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
+#include "platform/page_lock.h"
 #include "tests/run_fixture.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
@@ -489,6 +490,39 @@ TEST_F(RunTest, AStopWritingWholePagesLeavesThePagesBeforeWhole) {
   EXPECT_EQ(page, "out2.html");
   EXPECT_EQ(Pages(), Visibles({"a\r\nX\r\nb\r\n", ""}));
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A page that another run holds stops this run where it meets it, both ways of writing,
+// before a byte of that page changes: the pages before it are written, no later one is,
+// and the other run's page keeps its lines.
+TEST_F(RunTest, APageAnotherRunHoldsStopsTheRunUntouched) {
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb");
+  WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\nW\r\n#\r\n");
+  for (engine::PageWrites writes : {engine::PageWrites::PerLine, engine::PageWrites::WholePage}) {
+    SCOPED_TRACE(writes == engine::PageWrites::PerLine ? "line by line" : "whole pages");
+    for (int k = 1; k <= 3; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
+    WriteBytes("out2.html", "the other run's line\r\n");
+    platform::PageLock otherRun;
+    otherRun.Take("out2.html");
+    engine::RunOptions options;
+    options.writes = writes;
+    std::string name;
+    int code = 0;
+    try {
+      engine::StartDir = startDir_;
+      engine::Replicate("src.html", "2", "out", options);
+    } catch (const platform::InOutError& error) {
+      name = error.FileName();
+      code = error.Code();
+    }
+    EXPECT_EQ(code, platform::codes::kLockViolation);
+    EXPECT_EQ(name, "out2.html");
+    EXPECT_EQ(Pages(), Visibles({"a\r\nX\r\nb\r\n", "the other run's line\r\n"}));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+    otherRun.Release();
+    EXPECT_EQ(Run("src.html", "2", "out"), "") << "the page is free once the other run is done";
+  }
 }
 
 TEST_F(RunTest, PageNamesComeFromTheBaseName) {

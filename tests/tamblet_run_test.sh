@@ -27,10 +27,17 @@ page2=$(printf 'one\r\nB\r\ntwo\r\n' | od -c)
 usage="Try 'tamblet-run --help' for more information."
 
 # stop FILE MESSAGE: what a run that stops prints, naming the file the failure concerns.
-# The Windows program's file layer does not name it.
-stop() {
-  if [ "$emulated" = yes ]; then echo "tamblet-run: $2"; else echo "tamblet-run: $1: $2"; fi
-}
+stop() { echo "tamblet-run: $1: $2"; }
+# The name of setup.ini in a folder, joined with the system's delimiter.
+settings_in() { if [ "$emulated" = yes ]; then echo "$1\\setup.ini"; else echo "$1/setup.ini"; fi; }
+# A page over a file the run has open for reading: the program finds it on Linux, and says
+# "I/O error 32."; on Windows the system does, and its own words follow, in the language
+# of the system (matched as a pattern).
+if [ "$emulated" = yes ]; then
+  over_source="glob:tamblet-run: p1.html: I/O error 32 (?*)"
+else
+  over_source="tamblet-run: p1.html: I/O error 32."
+fi
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
@@ -41,6 +48,8 @@ case_() {
   rm -f out*.html
   out=$("${run[@]}" "$@" 2>"$dir/err" </dev/null); rc=$?
   err=$(cat "$dir/err")
+  # A "glob:" STDERR is a pattern.
+  if [[ $stderr == glob:* && ${err//$'\r'/} == ${stderr#glob:} ]]; then err=$stderr; fi
   check "$name: status" "$status" "$rc"
   check "$name: standard error" "$stderr" "$err"
   check "$name: standard output" "" "$out"
@@ -59,6 +68,8 @@ for mode in "" --whole-pages; do
   m=(${mode:+"$mode"})
   # Runs that write every page.
   case_ "run $mode" 0 "" "${m[@]}" --settings-dir "$dir/conf" src.html 2 out; pages "run $mode"
+  case_ "run with the options after the operands $mode" 0 "" src.html 2 out "${m[@]}" --settings-dir "$dir/conf"
+  pages "run with the options after the operands $mode"
   case_ "run with --settings-dir=DIR/ $mode" 0 "" "${m[@]}" "--settings-dir=$dir/conf/" src.html 2 out
   pages "run with --settings-dir=DIR/ $mode"
   if [ "$emulated" = yes ]; then  # Windows: its own delimiter ends the folder's name too
@@ -71,8 +82,8 @@ for mode in "" --whole-pages; do
   rm setup.ini
 
   # Runs that stop: the error box's text after the program's name, status 1.
-  case_ "missing settings $mode" 1 "$(stop ./setup.ini "File not found.")" "${m[@]}" src.html 2 out
-  case_ "missing settings folder $mode" 1 "$(stop "$dir/none/setup.ini" "Invalid filename.")" \
+  case_ "missing settings $mode" 1 "$(stop "$(settings_in .)" "File not found.")" "${m[@]}" src.html 2 out
+  case_ "missing settings folder $mode" 1 "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
   case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
     "${m[@]}" --settings-dir "$dir/links" src.html 2 out
@@ -86,8 +97,17 @@ for mode in "" --whole-pages; do
     "${m[@]}" "${conf[@]}" -- src.html -1 out
   case_ "folder of the pages missing $mode" 1 "$(stop none/out1.html "Invalid filename.")" \
     "${m[@]}" "${conf[@]}" src.html 2 none/out
-  case_ "page over the open source $mode" 1 "$(stop p1.html "I/O error 32.")" \
+  case_ "page over the open source $mode" 1 "$over_source" \
     "${m[@]}" "${conf[@]}" p1.html 2 p
+  # A numbered error is followed by the system's own words for it: a page past the
+  # file-size limit (Linux's limit; the signal it would send is ignored).
+  if [ "$emulated" = no ]; then
+    rm -f out*.html
+    err=$(ulimit -f 0; "${run[@]}" "${m[@]}" "${conf[@]}" src.html 2 out 2>&1 </dev/null); rc=$?
+    check "page past the file-size limit: status $mode" 1 "$rc"
+    check "page past the file-size limit: message $mode" \
+      "$(stop out1.html "I/O error 112 (File too large)")" "$err"
+  fi
   case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
   check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
 done
@@ -116,22 +136,117 @@ mkdir "$dir/same" && printf 'src-lf.html\r\n#' > "$dir/same/setup.ini"
 case_ "LF source and templates, one file" 0 "$(lf_warning src-lf.html)" \
   --settings-dir "$dir/same" src-lf.html 1 out
 
-# Command lines that name no run: status 2 and the GNU tools' words; nothing written.
-case_ "unknown option" 2 "tamblet-run: unrecognized option '--force'"$'\n'"$usage" \
-  --force src.html 2 out
-case_ "unknown short option" 2 "tamblet-run: invalid option -- 'q'"$'\n'"$usage" \
-  -q src.html 2 out
-case_ "option without its argument" 2 \
-  "tamblet-run: option '--settings-dir' requires an argument"$'\n'"$usage" --settings-dir
-case_ "argument to --help" 2 \
-  "tamblet-run: option '--help' doesn't allow an argument"$'\n'"$usage" --help=yes
+# Command lines that name no run: status 2 and the GNU tools' words, naming the word that
+# was wrong wherever it stands (getopt reorders the arguments: options may follow the
+# operands); nothing written. Each row: name, message, arguments (one string, split on
+# blanks).
+while IFS='|' read -r name message args; do
+  read -r -a words <<<"$args"
+  case_ "$name" 2 "tamblet-run: $message"$'\n'"$usage" "${words[@]}"
+done <<'ROWS'
+unknown option first|unrecognized option '--force'|--force src.html 2 out
+unknown option among the operands|unrecognized option '--force'|src.html --force 2 out
+unknown option last|unrecognized option '--bogus'|src.html 2 out --bogus
+unknown option with an argument, last|unrecognized option '--bogus=1'|src.html 2 out --bogus=1
+unknown short option first|invalid option -- 'q'|-q src.html 2 out
+unknown short option last|invalid option -- 'q'|src.html 2 out -q
+unknown short option in a cluster after a long one|invalid option -- 'z'|src.html --quiet -zq 2 out
+option without its argument|option '--settings-dir' requires an argument|--settings-dir
+option without its argument, after the operands|option '--settings-dir' requires an argument|src.html 2 out --settings-dir
+abbreviated option without its argument, last|option '--settings-dir' requires an argument|src.html 2 out --sett
+argument to --help|option '--help' doesn't allow an argument|--help=yes
+argument to --quiet, after the operands|option '--quiet' doesn't allow an argument|src.html 2 out --quiet=yes
+no operand|missing operand|
+two operands|missing operand after '2'|src.html 2
+two operands and an option last|missing operand after '2'|src.html 2 --quiet
+four operands|extra operand 'more'|src.html 2 out more
+ROWS
 case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"$'\n'"$usage" \
   --settings-dir "" src.html 2 out
-case_ "no operand" 2 "tamblet-run: missing operand"$'\n'"$usage"
-case_ "two operands" 2 "tamblet-run: missing operand after '2'"$'\n'"$usage" src.html 2
-case_ "four operands" 2 "tamblet-run: extra operand 'more'"$'\n'"$usage" \
-  "${conf[@]}" src.html 2 out more
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
+
+# A long page, each line appended by its own open, write and close, so that a run is
+# still writing it when a second run or a signal comes: 200000 lines, and 8000 under Wine,
+# which is slower, and whose server keeps a descriptor for every open of a locked page
+# until the lock goes (Windows has no such limit).
+seq 1 "$([ "$emulated" = yes ] && echo 8000 || echo 200000)" | sed 's/$/\r/' > big.html
+mkdir "$dir/one" "$dir/many"
+printf '%s/work/one.kvz\r\n#' "$dir" > "$dir/one/setup.ini"
+printf 'X\r\n#\r\n' > one.kvz
+printf '%s/work/many.kvz\r\n#' "$dir" > "$dir/many/setup.ini"
+for k in $(seq 1 30); do printf 'block %d\r\n#\r\n' "$k"; done > many.kvz
+# started NAME PID PAGE: waits until the run PID has begun writing PAGE; false (and the
+# case is failed) when the run ended first.
+started() {
+  until [ -s "$3" ]; do
+    if ! kill -0 "$2" 2>/dev/null; then
+      check "$1: the run was still writing $3" yes no
+      return 1
+    fi
+    sleep 0.01
+  done
+}
+
+# Two runs onto one page: the second, line by line or with whole pages, meets the page
+# the first is writing and stops there with a clear error, without touching it; the
+# first writes its page whole.
+{ printf 'X\r\n'; cat big.html; } > "$dir/lock1.expected"
+for mode in "" --whole-pages; do
+  m=(${mode:+"$mode"})
+  rm -f lock*.html
+  "${run[@]}" --settings-dir "$dir/one" big.html 1 lock </dev/null >/dev/null 2>"$dir/first" &
+  first=$!
+  if started "second run $mode" "$first" lock1.html; then
+    err=$("${run[@]}" "${m[@]}" --settings-dir "$dir/one" big.html 1 lock 2>&1 </dev/null); rc=$?
+    still=$(kill -0 "$first" 2>/dev/null && echo yes || echo no)
+    check "second run $mode: status" 1 "$rc"
+    check "second run $mode: message" \
+      "$(stop lock1.html "I/O error 33 (another run is writing this page)")" "$err"
+    check "second run $mode: the first run was still writing" yes "$still"
+  fi
+  wait "$first"; rc=$?
+  check "first run $mode: status" 0 "$rc"
+  check "first run $mode: standard error" "" "$(cat "$dir/first")"
+  check "first run $mode: its page whole" same \
+    "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
+done
+
+# SIGINT and SIGTERM stop the run at the next line boundary: one line names the page
+# left incomplete, status 130; the pages before it are whole, that one holds the lines it
+# was given, and no later page is begun. Linux signals; the shell starts a background job
+# with SIGINT ignored, which env undoes.
+if [ "$emulated" = no ]; then
+  for mode in "" --whole-pages; do
+    m=(${mode:+"$mode"})
+    signal=$([ -z "$mode" ] && echo INT || echo TERM)
+    rm -f sig*.html
+    env --default-signal=INT "${run[@]}" "${m[@]}" --settings-dir "$dir/many" big.html 1 sig \
+      </dev/null >/dev/null 2>"$dir/err" &
+    pid=$!
+    if started "SIG$signal $mode" "$pid" sig2.html; then kill -"$signal" "$pid"; fi
+    wait "$pid"; rc=$?
+    err=$(cat "$dir/err")
+    check "SIG$signal $mode: status" 130 "$rc"
+    if [[ $err =~ ^tamblet-run:\ interrupted:\ sig([0-9]+)\.html\ is\ incomplete$ ]]; then
+      n=${BASH_REMATCH[1]}
+      for k in $(seq 1 $((n - 1))); do
+        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
+        check "SIG$signal $mode: page $k whole" same \
+          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
+      done
+      { printf 'block %d\r\n' "$n"; cat big.html; } > "$dir/expected"
+      size=$(stat -c %s "sig$n.html")
+      check "SIG$signal $mode: page $n cut at a line's end" yes \
+        "$([ "$size" -lt "$(stat -c %s "$dir/expected")" ] &&
+          cmp -s -n "$size" "sig$n.html" "$dir/expected" &&
+          { [ "$size" -eq 0 ] || [ "$(tail -c 2 "sig$n.html" | od -An -c | tr -d ' ')" = '\r\n' ]; } &&
+          echo yes || echo no)"
+      check "SIG$signal $mode: no later page" no "$([ -e "sig$((n + 1)).html" ] && echo yes || echo no)"
+    else
+      check "SIG$signal $mode: message" "tamblet-run: interrupted: sigN.html is incomplete" "$err"
+    fi
+  done
+fi
 
 # The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
 # or ended by a line break before an error; nothing with --quiet or on a pipe. The
@@ -182,6 +297,19 @@ check "--help: usage" \
   "Usage: tamblet-run [--settings-dir DIR] [--whole-pages] [--lf-lines] [--quiet]
                    SOURCE LINE BASE" \
   "$(head -n 2 <<<"$help")"
+# It fits a console of 80 columns and 25 lines: no line of 80 characters or more (the
+# console would wrap it, and a line break after it would leave a blank row), and room for
+# the prompt after it.
+lines=0 widest=0 locale=${LC_ALL-}
+LC_ALL=C.UTF-8  # characters are counted, not bytes
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  lines=$((lines + 1))
+  if [ "${#line}" -gt "$widest" ]; then widest=${#line}; fi
+done < <("${run[@]}" --help)
+LC_ALL=$locale
+check "--help: at most 24 lines" yes "$([ "$lines" -le 24 ] && echo yes || echo "no, $lines")"
+check "--help: lines under 80 characters" yes "$([ "$widest" -lt 80 ] && echo yes || echo "no, $widest")"
 version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"

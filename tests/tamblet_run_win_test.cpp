@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ std::wstring Program() {
   return std::wstring(name.begin(), name.end());
 }
 
-// Runs the program with arguments (UTF-16, each quoted), its output and errors to out
-// and err; returns its exit code.
-DWORD RunProgram(const std::vector<std::wstring>& arguments, HANDLE out, HANDLE err) {
+// Starts the program with arguments (UTF-16, each quoted), its output and errors to out
+// and err, with the creation flags flags; returns its process, nullptr when it cannot start.
+HANDLE StartProgram(const std::vector<std::wstring>& arguments, HANDLE out, HANDLE err,
+                    DWORD flags = 0) {
   std::wstring command = L"\"" + Program() + L"\"";
   for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
   STARTUPINFOW startup{};
@@ -35,17 +37,28 @@ DWORD RunProgram(const std::vector<std::wstring>& arguments, HANDLE out, HANDLE 
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &process)) {
     ADD_FAILURE() << "cannot start the program: " << ::GetLastError();
-    return 255;
+    return nullptr;
   }
-  ::WaitForSingleObject(process.hProcess, 30000);
-  DWORD code = 255;
-  ::GetExitCodeProcess(process.hProcess, &code);
   ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  return process.hProcess;
+}
+
+// Waits for the process to end; returns its exit code (255 when it cannot tell).
+DWORD ExitCodeOf(HANDLE process) {
+  if (process == nullptr) return 255;
+  ::WaitForSingleObject(process, 30000);
+  DWORD code = 255;
+  ::GetExitCodeProcess(process, &code);
+  ::CloseHandle(process);
   return code;
+}
+
+// Runs the program as StartProgram starts it; returns its exit code.
+DWORD RunProgram(const std::vector<std::wstring>& arguments, HANDLE out, HANDLE err) {
+  return ExitCodeOf(StartProgram(arguments, out, err));
 }
 
 HANDLE Inheritable(const std::wstring& name, DWORD disposition) {
@@ -70,22 +83,34 @@ class TambletRunWin : public ::testing::Test {
 
 // An argument the ANSI code page cannot hold is refused before anything is read, where the
 // C library's conversion would have named another file ("cafe.html" by Windows' best
-// fit, "caf?.html" under Wine).
+// fit, "caf?.html" under Wine). The character is quoted as one "?", one past the basic
+// plane (two UTF-16 units) too.
 TEST_F(TambletRunWin, AnArgumentTheCodePageCannotHoldIsRefused) {
   testing_support::WriteBytes(dir_.File("cafe.html"), "a\r\nb");
-  const std::string errName = dir_.File("err.txt");
-  HANDLE err = Inheritable(Wide(errName), CREATE_ALWAYS);
-  ASSERT_NE(err, INVALID_HANDLE_VALUE);
-  const std::wstring source = Wide(dir_.File("caf")) + L"\u00E9.html";
-  EXPECT_EQ(RunProgram({L"--settings-dir", Wide(dir_.Path()), source, L"1", Wide(dir_.File("out"))},
-                       err, err),
-            1u);
-  ::CloseHandle(err);
-  EXPECT_EQ(testing_support::ReadBytes(errName),
-            "tamblet-run: '?' in '" + dir_.File("caf") +
-                "?.html' is not a character of code page 1251.\r\n")
-      << "'?' for the character 1251 lacks";
-  EXPECT_FALSE(testing_support::Exists(dir_.File("out1.html")));
+  const struct {
+    const char* name;
+    std::wstring character;
+  } cases[] = {
+      {"a letter", L"\u00E9"},
+      {"an emoji", L"\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string errName = dir_.File("err.txt");
+    HANDLE err = Inheritable(Wide(errName), CREATE_ALWAYS);
+    ASSERT_NE(err, INVALID_HANDLE_VALUE);
+    const std::wstring source = Wide(dir_.File("caf")) + c.character + L".html";
+    EXPECT_EQ(
+        RunProgram({L"--settings-dir", Wide(dir_.Path()), source, L"1", Wide(dir_.File("out"))},
+                   err, err),
+        1u);
+    ::CloseHandle(err);
+    EXPECT_EQ(testing_support::ReadBytes(errName),
+              "tamblet-run: '?' in '" + dir_.File("caf") +
+                  "?.html' is not a character of code page 1251.\r\n")
+        << "'?' for the character 1251 lacks";
+    EXPECT_FALSE(testing_support::Exists(dir_.File("out1.html")));
+  }
 }
 
 // Redirected, the texts are bytes of the ANSI code page, lines ended by CR LF.
@@ -127,7 +152,12 @@ std::wstring ConsoleRows(HANDLE console) {
   return rows;
 }
 
-// On a console in code page 437 the help and an error quoting Cyrillic read as written.
+// This test's own answer to a Ctrl+C it sends to the console: none.
+BOOL WINAPI PassOver(DWORD) { return TRUE; }
+
+// On a console in code page 437 the help and an error quoting Cyrillic read as written;
+// redirected to a file from it, they are in its output code page; Ctrl+C stops a run at a
+// line boundary.
 TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
   const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   HANDLE standard[3];
@@ -141,6 +171,12 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
   DWORD helped = 255;
   DWORD failed = 255;
   DWORD refused = 255;
+  DWORD redirected = 255;
+  DWORD interrupted = 255;
+  const std::string outName = dir_.File("out.txt");
+  const std::string errName = dir_.File("err.txt");
+  std::string longPage;
+  for (int k = 0; k < 5000; ++k) longPage += "line " + std::to_string(k) + "\r\n";
   if (real) {
     ::SetConsoleOutputCP(437);
     helped = RunProgram({L"--help"}, console, console);
@@ -148,6 +184,29 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
                         console);
     refused = RunProgram({L"caf\u00E9.html", L"1", L"out"}, console, console);
     rows = ConsoleRows(console);
+    // Redirected from a console, the text is in the console's output code page, which
+    // the console's own tools ("type", "find") read.
+    ::SetConsoleOutputCP(866);
+    HANDLE out = Inheritable(Wide(outName), CREATE_ALWAYS);
+    redirected = RunProgram({L"--help"}, out, out);
+    ::CloseHandle(out);
+    // Ctrl+C stops a run at a line boundary and names the page left incomplete. It goes
+    // to every program of the console, this test too, which lets it pass.
+    testing_support::WriteBytes(dir_.File("long.html"), longPage);
+    std::filesystem::create_directory(dir_.File("long"));
+    testing_support::WriteBytes(dir_.File("long/setup.ini"), dir_.File("tpl.kvz") + "\r\n#");
+    HANDLE err = Inheritable(Wide(errName), CREATE_ALWAYS);
+    HANDLE run = StartProgram({L"--settings-dir", Wide(dir_.File("long")),
+                               Wide(dir_.File("long.html")), L"1", Wide(dir_.File("page"))},
+                              err, err);
+    while (run != nullptr && ::WaitForSingleObject(run, 10) == WAIT_TIMEOUT &&
+           testing_support::BytesIfAny(dir_.File("page1.html")).value_or("").size() < 100) {
+    }
+    ::SetConsoleCtrlHandler(PassOver, TRUE);
+    if (run != nullptr) ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    interrupted = ExitCodeOf(run);
+    ::SetConsoleCtrlHandler(PassOver, FALSE);
+    ::CloseHandle(err);
   }
   if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
   ::FreeConsole();
@@ -157,9 +216,22 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
   EXPECT_EQ(helped, 0u);
   EXPECT_EQ(failed, 1u);
   EXPECT_EQ(refused, 1u);
+  EXPECT_EQ(redirected, 0u);
+  const std::string help = testing_support::ReadBytes(outName);
+  EXPECT_NE(help.find("as the \"\x90\xA0\xA7\xAC\xAD\xAE\xA6\xA8\xE2\xEC\" button does.\r\n"),
+            std::string::npos)
+      << "code page 866: " << testing_support::Visible(help);
+  EXPECT_EQ(interrupted, 130u);
+  EXPECT_EQ(testing_support::ReadBytes(errName),
+            "tamblet-run: interrupted: " + dir_.File("page1.html") + " is incomplete\r\n");
+  const std::string page = testing_support::ReadBytes(dir_.File("page1.html"));
+  const std::string whole = "A\r\n" + longPage;
+  EXPECT_TRUE(page.size() < whole.size() && whole.compare(0, page.size(), page) == 0 &&
+              page.size() >= 2 && page.compare(page.size() - 2, 2, "\r\n") == 0)
+      << "the page holds the lines it was given: " << page.size() << " bytes";
   for (const wchar_t* line :
        {L"\n  --help              display this help and exit\n",
-        L"\ntemplates file inserted before line LINE, as the \"Размножить\" button does.\n",
+        L"\nthe templates file inserted before line LINE, as the \"Размножить\" button does.\n",
         L"\ntamblet-run: 'Её' is not a valid integer value.\n",
         L"\ntamblet-run: 'é' in 'café.html' is not a character of code page 1251.\n"}) {
     EXPECT_NE((L"\n" + rows).find(line), std::wstring::npos)

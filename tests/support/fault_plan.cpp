@@ -51,6 +51,8 @@ const char* CallName(Call call) {
       return "rename";
     case Call::Unlink:
       return "unlink";
+    case Call::Lock:
+      return "lock";
   }
   return "?";
 }
