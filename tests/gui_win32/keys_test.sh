@@ -10,11 +10,9 @@ exe=$(realpath "$1")
 shift
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
-# A Wine program starts in about a second; the displays are above those of the Qt
-# build's real-X test.
+# A Wine program starts in about a second.
 key_pause=0.2
 wait_tries=200
-first_display=140
 source "$(dirname "$0")/../support/desktop.sh"
 
 # Starts a desktop and the program in a new start-up folder with settings, a source page

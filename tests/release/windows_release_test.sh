@@ -21,7 +21,6 @@ unset DISPLAY
 
 key_pause=0.2
 wait_tries=200
-first_display=200
 source "$root/tests/support/desktop.sh"
 
 tests=$build/release-test
