@@ -66,8 +66,15 @@ prefix_stop() {
 # services), in the current folder; gives its exit status.
 win() { "$wine" "$@" >"$case_dir/out.log" 2>"$case_dir/err.log" </dev/null; }
 # The installer with ARGS. `/D=` must come last and unquoted, but Wine quotes an argument
-# that holds a space: the whole command goes to cmd as one, which takes it as it is.
-install() { win cmd /c "$(winpath "$setup") $*"; }
+# that holds a space. So cmd is given the installer's name as one argument, which Wine
+# quotes when the build folder's name holds a space (cmd keeps two quotes around a
+# program's name), and ARGS split at their blanks, which Wine joins again with one blank
+# each, unquoted.
+install() {
+  local words
+  read -r -a words <<<"$*"
+  win cmd /c "$(winpath "$setup")" "${words[@]}"
+}
 winpath() { echo "Z:${1//\//\\}"; }
 unixpath() {
   local path=${1#C:\\}
