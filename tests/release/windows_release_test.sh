@@ -253,6 +253,18 @@ case_folder_with_spaces_and_cyrillic() {
   prefix_stop
 }
 
+# A folder whose name the code page (1251) cannot spell is taken when its short name is
+# spelt, as every folder's is under Wine: the program keeps setup.ini there by that name.
+# (Without such a short name the installer refuses it with status 5.)
+case_folder_known_by_its_short_name() {
+  prefix_start folder_known_by_its_short_name
+  local folder='C:\Café Tools'
+  install /S "/D=$folder"
+  expect_status 0 $? "the silent install"
+  expect_installed "$folder"
+  prefix_stop
+}
+
 # Over an older installation in a folder of its own: the new programs go to the same
 # folder without /D=, and setup.ini and the user's own file stay byte for byte.
 case_install_over_keeps_user_files() {
