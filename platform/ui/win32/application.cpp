@@ -112,11 +112,14 @@ int Application::Run() {
   running_ = true;
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // The keys of a dialog: Tab and Shift+Tab between the controls, Space on a button,
-    // Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
+    // The keys of a dialog: Tab and Shift+Tab between the controls, Space and Enter on a
+    // button, Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
     HWND form = ::GetAncestor(message.hwnd, GA_ROOT);
     bool menuKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
                    message.message == WM_SYSCHAR;
+    if (form != nullptr && message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+      win32::DefaultToFocusedButton(form, message.hwnd);
+    }
     if (form != nullptr && !menuKey && ::IsDialogMessageW(form, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
