@@ -124,6 +124,30 @@ case_enter_presses_the_focused_button() {
   stop
 }
 
+# The command line: a file dropped on the program (or any other argument) is refused in
+# the error box and on standard error, and the program ends with status 2 once the box
+# is dismissed, with no window of its own; --version writes the version to standard
+# output and ends it with status 0.
+case_command_line() {
+  desktop_start
+  (cd "$work" && exec "$wine" "$exe" page.html >"$work/out" 2>"$work/err") &
+  program=$!
+  expect_active "Tamblet "
+  not_shown "Tamblet Ver 2.0 for Windows" || fail "the main window opened"
+  key Return
+  wait "$program"
+  local status=$?
+  [ "$status" -eq 2 ] || fail "a refused argument ended the program with $status"
+  tr -d '\r' <"$work/err" | grep -qx "tamblet: unrecognized argument 'page.html'; try 'tamblet --help'" ||
+    fail "standard error holds $(cat "$work/err")"
+  "$wine" "$exe" --version >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+  [ "$status" -eq 0 ] || fail "--version ended the program with $status"
+  head -1 "$work/out" | tr -d '\r' | grep -qx 'tamblet [0-9.]*' ||
+    fail "--version wrote $(cat "$work/out")"
+  stop
+}
+
 # Alt+О, Н opens the settings window, active with the focus on "Обзор..."; Space there
 # opens the file dialog, Esc closes it and the focus is back on the button: Tab goes on
 # to the second field, and Space on "Сохранить" saves what was typed there.
