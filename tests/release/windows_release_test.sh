@@ -254,14 +254,23 @@ case_folder_with_spaces_and_cyrillic() {
 }
 
 # A folder whose name the code page (1251) cannot spell is taken when its short name is
-# spelt, as every folder's is under Wine: the program keeps setup.ini there by that name.
-# (Without such a short name the installer refuses it with status 5.)
+# spelt, as every folder's is under Wine (without one the installer refuses it with
+# status 5): the program started there reads setup.ini (no error box) and saves it there.
+# (Wine's shortcut holds the folder's name in 1251 with "e" for "é", so it is not used.)
 case_folder_known_by_its_short_name() {
   prefix_start folder_known_by_its_short_name
-  local folder='C:\Café Tools'
+  local folder='C:\Café Tools' dir
+  dir=$(unixpath "$folder")
   install /S "/D=$folder"
   expect_status 0 $? "the silent install"
-  expect_installed "$folder"
+  expect_only "$folder" "${files[@]}" uninstall.exe
+  printf 'links.kvz\r\n#' >"$dir/setup.ini"
+  desktop_begin setxkbmap -layout us,ru
+  start_program "$dir" "$dir/tamblet.exe"
+  expect_active "$main_title"
+  save_end_char
+  expect_bytes "$dir/setup.ini" 'links.kvz\r\n$'
+  desktop_end
   prefix_stop
 }
 
