@@ -15,6 +15,12 @@ int KvzSetup(int& argc, char** argv) {
   return application.Run();
 }
 
+void ShowStartError(int& argc, char** argv, const std::string& text) {
+  platform::ui::Application application(argc, argv, TambletIdentity());
+  application.SetTitle("Tamblet ");
+  application.ShowError(platform::BoxText(text));
+}
+
 void StartWindows(platform::ui::Application& application) {
   application.SetTitle("Tamblet ");
   // Every window carries the program's icon.

@@ -2,11 +2,17 @@
 // loop until the main window closes.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/application.h"
 
 // The whole entry, in order: initialises the application object, then StartWindows,
 // then runs the event loop until the main window closes. Returns the exit code.
 int KvzSetup(int& argc, char** argv);
+
+// Shows text in the error box, with the application's title as its caption, before any
+// window is made (a command line the program refuses).
+void ShowStartError(int& argc, char** argv, const std::string& text);
 
 // The program's identity as the build names it (identity.h).
 platform::ui::ProgramIdentity TambletIdentity();

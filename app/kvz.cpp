@@ -5,6 +5,7 @@
 
 #include "app/setup.h"
 #include "engine/run.h"
+#include "platform/errors.h"
 #include "platform/native_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/long_run.h"
@@ -64,9 +65,11 @@ TForm1::TForm1() : Form("Form1") {
 }
 
 void TForm1::FormCreate() {
-  engine::StartDir = platform::CurrentDirectory();
-  if (!engine::StartDir.empty() && engine::StartDir.back() == platform::PathDelimiter()) {
-    engine::StartDir.pop_back();
+  std::string whyNot;
+  engine::StartDir = platform::CurrentDirectory(whyNot);
+  if (!engine::StartDir) throw platform::Error(whyNot + ", so the settings cannot be kept");
+  if (!engine::StartDir->empty() && engine::StartDir->back() == platform::PathDelimiter()) {
+    engine::StartDir->pop_back();
   }
 }
 

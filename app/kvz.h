@@ -30,6 +30,8 @@ class TForm1 : public platform::ui::Form {
   platform::ui::MenuItem* N4;
 
   // Records StartDir: the current directory, with one trailing path delimiter removed.
+  // Where the program has no name for it, StartDir holds nothing (no settings are
+  // read or saved) and the error box says so, once.
   void FormCreate() override;
   // "Размножить": the replication run with the three fields and StartDir, on a thread of
   // its own while the windows go on; closing the main window stops it.

@@ -31,6 +31,9 @@ TForm2::TForm2() : Form("Form2") {
 }
 
 void TForm2::FormCreate() {
+  // Without a start-up folder there are no settings to show, and the main window has
+  // said why at its creation.
+  if (!engine::StartDir) return;
   const settings::WindowSettings saved = settings::ReadWindowSettings(engine::StartDir);
   Edit1->SetText(saved.templatesName);
   Edit2->SetText(saved.endText);

@@ -15,18 +15,13 @@ for exe in "$program" "$bare"; do
   [ -x "$exe" ] || { echo "startup.sh: $exe is not built (make build)" >&2; exit 1; }
 done
 
+source "$(dirname "$0")/../tests/support/desktop.sh"
 work=$(mktemp -d)
+xvfb="" wm=""
 trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for n in $(seq 40 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
-export DISPLAY=:$n XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q = && break
-  sleep 0.05
-done
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+xvfb_start "$work"
+wm_start /dev/null || true
 cd "$work"
 printf 'links.kvz\r\n#' >setup.ini
 

@@ -2,7 +2,10 @@
 # programs, the manuals, the menu entry, the metainfo, the icons and the copyright and
 # changelog files, all under /usr. Library dependencies come from dpkg-shlibdeps; the
 # others are what the windows need at run time and no library names: the fonts that
-# stand in for the design's, and Qt's Russian texts for the open-file dialog.
+# stand in for the design's, a proportional sans-serif for the desktop's own texts (the
+# error box, the file dialogs, a Wayland title bar; on a minimal system the fonts above
+# leave fontconfig only Liberation Mono for it), and Qt's Russian texts for the open-file
+# dialog.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TAMBLET_PROGRAM})
 set(CPACK_PACKAGE_VERSION ${TAMBLET_RELEASE_VERSION})
@@ -26,7 +29,8 @@ Every byte of the page and of the blocks is copied unchanged.
 The same run is available from a shell as tamblet-run, for pages built by a
 makefile or a script.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-comic-neue, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-liberation2, fonts-comic-neue, fonts-dejavu-core, qt6-translations-l10n")
 # Qt's Wayland platform, so that on a Wayland desktop the windows are drawn natively
 # rather than through Xwayland; without it they still appear, through X.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

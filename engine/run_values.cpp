@@ -10,7 +10,7 @@ std::int64_t InsertLine = 0;
 std::int64_t FileNo = 0;
 std::string CurLine;
 std::string OutName;
-std::string StartDir;
+std::optional<std::string> StartDir;
 std::string SourceName;
 std::string TemplatesName;
 std::string BaseName;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/text_file.h"
@@ -21,7 +22,9 @@ extern std::string CurLine;      // the line read last, from the source or the t
 extern std::string OutName;      // the name of the current page
 // The start-up directory, with no trailing delimiter (the root is ""): set by the main
 // window's FormCreate, read by the run and by the settings window to find "setup.ini".
-extern std::string StartDir;
+// Nothing when the program has no name for the folder it was started in: there are then
+// no settings to read, and none can be saved.
+extern std::optional<std::string> StartDir;
 extern std::string SourceName;     // the source file's name, as typed
 extern std::string TemplatesName;  // the templates file's name, from setup.ini
 extern std::string BaseName;       // the pages' base name, as typed

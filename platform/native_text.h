@@ -4,6 +4,7 @@
 // single-byte ANSI code page on Windows).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -27,10 +28,13 @@ CharacterShape CharacterOf(unsigned char lead);
 
 inline int CharacterLength(unsigned char lead) { return CharacterOf(lead).length; }
 
-// The process's current directory as the system's bytes (on Windows in the ANSI code
-// page, and at most 259 characters: a longer one, or one with a character the code page
-// lacks, raises platform::Error, since the program's names could not hold it).
-std::string CurrentDirectory();
+// The process's current directory as the system's bytes, or nothing when the program
+// has no name for it; whyNot then says why, in a message's words (UTF-8). On Linux there
+// is none when the folder no longer exists (it was removed while the process was in it).
+// On Windows the name must be in the ANSI code page and at most 259 characters long;
+// where the folder's own name is not, its short (8.3) name is taken, and there is none
+// when that is not either (or the folder has no short name).
+std::optional<std::string> CurrentDirectory(std::string& whyNot);
 
 // The system's text (a name, a field's text) as UTF-8, the encoding of every message the
 // program shows: unchanged on Linux, where the system's text is UTF-8 already; converted

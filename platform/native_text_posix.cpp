@@ -18,7 +18,15 @@ CharacterShape CharacterOf(unsigned char lead) {
   return {1, 0, 0};
 }
 
-std::string CurrentDirectory() { return std::filesystem::current_path().native(); }
+std::optional<std::string> CurrentDirectory(std::string& whyNot) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (!error) return folder.native();
+  whyNot = error == std::errc::no_such_file_or_directory
+               ? "The start-up folder no longer exists"
+               : "The start-up folder cannot be named (" + error.message() + ")";
+  return std::nullopt;
+}
 
 std::string SystemTextToUtf8(const std::string& text) { return text; }
 

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "platform/errors.h"
 #include "platform/native_text.h"
 #include "platform/wide_text_win.h"
 
@@ -12,14 +11,17 @@ char PathDelimiter() { return '\\'; }
 // byte.
 CharacterShape CharacterOf(unsigned char) { return {1, 0, 0}; }
 
-std::string CurrentDirectory() {
+std::optional<std::string> CurrentDirectory(std::string& whyNot) {
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   std::wstring wide(size, L'\0');
   wide.resize(::GetCurrentDirectoryW(size, wide.data()));
-  if (wide.size() > MAX_PATH - 1) {
-    throw Error("The start-up folder's name is longer than 259 characters");
+  // Empty where the folder's volume makes no short names, or the call fails.
+  std::wstring shortName(::GetShortPathNameW(wide.c_str(), nullptr, 0), L'\0');
+  if (!shortName.empty()) {
+    shortName.resize(
+        ::GetShortPathNameW(wide.c_str(), shortName.data(), static_cast<DWORD>(shortName.size())));
   }
-  return FromWide(CP_ACP, wide);
+  return FolderName(CP_ACP, wide, shortName, whyNot);
 }
 
 std::string SystemTextToUtf8(const std::string& text) {

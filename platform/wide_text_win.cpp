@@ -66,4 +66,25 @@ std::string FromWide(UINT codePage, const std::wstring& text) {
               "' is not a character of code page " + std::to_string(shown));
 }
 
+std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,
+                                      const std::wstring& shortName, std::string& whyNot) {
+  const bool hasShortName = !shortName.empty() && shortName != name;
+  std::string problem;
+  for (const std::wstring* candidate : {&name, &shortName}) {
+    if (candidate == &shortName && !hasShortName) break;
+    if (candidate->size() > MAX_PATH - 1) {
+      if (problem.empty()) problem = "The start-up folder's name is longer than 259 characters";
+      continue;
+    }
+    try {
+      return FromWide(codePage, *candidate);
+    } catch (const Error& refused) {
+      if (problem.empty()) problem = refused.what();
+    }
+  }
+  whyNot = problem + (hasShortName ? ", nor can its short name '" + Utf8(shortName) + "' be used"
+                                   : ", and the folder has no short name");
+  return std::nullopt;
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -22,5 +23,13 @@ std::wstring ToWide(UINT codePage, const std::string& bytes);
 // one that would only come back as another, raises platform::Error with the message
 // "'C' in 'TEXT' is not a character of code page N" (C and TEXT as UTF-8).
 std::string FromWide(UINT codePage, const std::wstring& text);
+
+// The name the program knows a folder by, from the folder's own name and its short (8.3)
+// name (empty, or the same as name, where it has none): the first of the two that the
+// code page holds and that is at most 259 characters long, as bytes of the code page.
+// Nothing when neither is; whyNot then says what is wrong with the folder's own name and
+// that no short name helps (UTF-8).
+std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,
+                                      const std::wstring& shortName, std::string& whyNot);
 
 }  // namespace platform

@@ -9,8 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-windows}" && pwd)
 setup=$(ls "$build"/dist/tamblet-*-win64-setup.exe)
+wait_tries=200
+source "$root/tests/support/desktop.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb="" wm=""
+trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export WINEPREFIX=$work/prefix HOME=$work WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
@@ -19,16 +22,12 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver -w
 
 # The window is taken alone, with the title bar openbox draws for it.
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
-  openbox >/dev/null 2>&1 &
-  sleep 1
-  "$1" "$2" >/dev/null 2>&1 </dev/null &
-  for i in $(seq 100); do
-    window=$(xdotool search --name "^Установка Tamblet\$" 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  sleep 2
-  import -window "$(xdotool getactivewindow)" -frame "$3"
-  wineserver -k
-' run "$wine" "$setup" "$root/docs/windows-installer.png"
+xvfb_start "$work" 800x600x24
+wm_start /dev/null
+"$wine" "$setup" >/dev/null 2>&1 </dev/null &
+installer_shown() { xdotool search --name "^Установка Tamblet\$" | grep -q .; }
+wait_for installer_shown || true
+sleep 2
+import -window "$(xdotool getactivewindow)" -frame "$root/docs/windows-installer.png"
+wineserver -k
 echo "docs/windows-installer.png"

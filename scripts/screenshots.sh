@@ -26,12 +26,8 @@ QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$shots" XDG_RUNTIME_DIR="$shots" \
 # window is all that differs from the background; its screenshot interface needs --debug.
 # Nested in X it has a keyboard, so the window is drawn active and its fields are typed.
 source tests/support/desktop.sh
-n=120
-while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$shots/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for test -e "/tmp/.X11-unix/X$n"
+xvfb_start "$shots"
+pids+=("$xvfb")
 mkdir -m 700 "$shots/runtime" "$shots/start"
 export XDG_RUNTIME_DIR=$shots/runtime
 printf '[shell]\nbackground-color=0xff3a6ea5\npanel-position=none\n' >"$shots/weston.ini"

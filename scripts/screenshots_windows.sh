@@ -14,24 +14,26 @@ export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 bash "$root/tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
+source "$root/tests/support/desktop.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb="" wm=""
+trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 
 shoot() {  # shoot FOLDER OUTPUT STEPS...: starts the program in FOLDER, runs each STEP
   # as the arguments of one xdotool command; the screen is SCREEN pixels (600x420)
-  local folder=$1 output=$2
+  local folder=$1 output=$2 step
   shift 2
-  xvfb-run -a -s "-screen 0 ${SCREEN:-600x420}x24" bash -c '
-    openbox >/dev/null 2>&1 &
-    sleep 1
-    cd "$1" && "$2" "$3" >/dev/null 2>&1 &
-    sleep 6
-    shift 4
-    for step in "$@"; do xdotool $step; sleep 1; done
-    sleep 2
-    import -window root "$0"
-    wineserver -k
-  ' "$output" "$folder" "$wine" "$exe" dummy "$@"
+  xvfb_start "$work" "${SCREEN:-600x420}x24"
+  wm_start /dev/null
+  (cd "$folder" && exec "$wine" "$exe" >/dev/null 2>&1) &
+  sleep 6
+  for step in "$@"; do xdotool $step; sleep 1; done
+  sleep 2
+  import -window root "$output"
+  wineserver -k
+  kill $wm $xvfb 2>/dev/null || true
+  wait $wm $xvfb 2>/dev/null || true
+  xvfb="" wm=""
 }
 
 mkdir "$work/empty" "$work/site"

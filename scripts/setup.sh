@@ -29,8 +29,9 @@ declare -A uses=(
   [release]="nsis zip unzip procps"
   # The README's pictures (scripts/screenshots*.sh): ImageMagick's import.
   [screenshots]="imagemagick"
-  # The Debian package and what a distribution checks of it.
-  [package]="desktop-file-utils appstream lintian dpkg-dev file man-db clang-format"
+  # The Debian package and what a distribution checks of it (fontconfig: the face the
+  # package's fonts give the desktop's sans-serif).
+  [package]="desktop-file-utils appstream lintian dpkg-dev file man-db clang-format fontconfig"
 )
 # The Windows tests draw the windows on the virtual X server too.
 uses[windows]+=" ${uses[x11]}"

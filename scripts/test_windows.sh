@@ -27,18 +27,19 @@ run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
 # A failing run still stops the Wine servers below.
 status=0
 if [ -z "${DISPLAY:-}" ]; then
-  # openbox manages windows once it has laid out the desktop, which it announces last.
-  xvfb-run -a bash -c '
-    openbox >/dev/null 2>&1 &
-    for i in $(seq 200); do
-      xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -q = && break
-      sleep 0.05
-    done
-    "$@"
-    status=$?
-    kill %1
-    exit $status
-  ' run "${run[@]}" || status=$?
+  source "$(dirname "$0")/../tests/support/desktop.sh"
+  desktop=$(mktemp -d)
+  wait_tries=200 xvfb="" wm=""
+  if xvfb_start "$desktop" && wm_start "$desktop/openbox.log"; then
+    "${run[@]}" || status=$?
+  else
+    echo "test_windows.sh: no virtual desktop:" >&2
+    cat "$desktop"/*.log >&2
+    status=1
+  fi
+  kill $wm $xvfb 2>/dev/null || true
+  wait $wm $xvfb 2>/dev/null || true
+  rm -rf "$desktop"
 else
   "${run[@]}" || status=$?
 fi

@@ -27,25 +27,37 @@ void NextBoundedLine(platform::TextFile& file, std::string& line) {
   file.SkipToNextLine();
 }
 
+// The settings file's name in the start-up folder; without one, the failure of a file
+// that is not there.
+std::string ExistingSettingsPath(const std::optional<std::string>& startDir) {
+  if (!startDir) throw platform::InOutError(platform::codes::kFileNotFound, "setup.ini");
+  return SettingsPath(*startDir);
+}
+
 }  // namespace
 
 std::string SettingsPath(const std::string& startDir) {
   return startDir + platform::PathDelimiter() + "setup.ini";
 }
 
-void WriteSettings(const std::string& startDir, const std::string& templatesName,
+void WriteSettings(const std::optional<std::string>& startDir, const std::string& templatesName,
                    const std::string& endText) {
+  if (!startDir) {
+    throw platform::Error(
+        "The settings cannot be saved: the program has no name for the folder it was started "
+        "in; start it in another folder to keep them");
+  }
   std::string bytes = templatesName + "\r\n" + endText;
   platform::FileReplacement file;
-  file.Open(SettingsPath(startDir));
+  file.Open(SettingsPath(*startDir));
   file.Write(bytes.data(), bytes.size());
   file.Commit();
 }
 
-WindowSettings ReadWindowSettings(const std::string& startDir) {
+WindowSettings ReadWindowSettings(const std::optional<std::string>& startDir) {
   ClosedOnFailure guard{SetupFile};
   WindowSettings result;
-  SetupFile.Bind(SettingsPath(startDir));
+  SetupFile.Bind(ExistingSettingsPath(startDir));
   SetupFile.OpenForRead();
   NextBoundedLine(SetupFile, result.templatesName);
   if (!SetupFile.TakeLine(result.endText, kMostLineBytes)) {
@@ -55,10 +67,10 @@ WindowSettings ReadWindowSettings(const std::string& startDir) {
   return result;
 }
 
-void ReadRunSettings(platform::TextFile& settingsFile, const std::string& startDir,
+void ReadRunSettings(platform::TextFile& settingsFile, const std::optional<std::string>& startDir,
                      std::string& templatesName, std::string& endChar) {
   ClosedOnFailure guard{settingsFile};
-  settingsFile.Bind(SettingsPath(startDir));
+  settingsFile.Bind(ExistingSettingsPath(startDir));
   settingsFile.OpenForRead();
   NextBoundedLine(settingsFile, templatesName);
   endChar.assign(1, settingsFile.TakeByte());

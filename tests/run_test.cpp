@@ -555,6 +555,21 @@ TEST_F(RunTest, SettingsComeFromTheStartDirectoryAndNamesFromTheCurrentOne) {
   EXPECT_EQ(ReadBytes(work_ + "/elsewhere/out1.html"), "X\r\na\r\n");
 }
 
+// Without a start-up folder the run has no settings: it stops as without the file,
+// before any page, though the current folder holds a setup.ini.
+TEST_F(RunTest, WithoutAStartFolderTheRunFindsNoSettings) {
+  WriteBytes("setup.ini", "tpl.kvz\r\n#");
+  WriteBytes("src.html", "a");
+  WriteBytes("tpl.kvz", "X\r\n#");
+  const std::string text = BoxTextOf([] {
+    engine::StartDir.reset();
+    engine::Replicate("src.html", "1", "out");
+  });
+  EXPECT_EQ(text, "File not found.");
+  EXPECT_EQ(Pages(), std::vector<std::string>{});
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
 struct FailureCase {
   const char* name;
   std::string source;

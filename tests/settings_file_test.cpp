@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
@@ -136,6 +137,46 @@ TEST(SettingsFile, MissingFileFailsBothReadersWithFileNotFound) {
   std::string templatesName, endChar;
   EXPECT_THROW(settings::ReadRunSettings(runHandle, dir.Path(), templatesName, endChar),
                platform::InOutError);
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Without a start-up folder (the program has no name for it) there is no settings file:
+// both readers fail as for a missing one and the writer refuses, and neither the current
+// folder's file nor the root's, which an empty StartDir names, is read or written.
+TEST(SettingsFile, WithoutAStartFolderNothingIsReadOrWritten) {
+  TempDir dir;
+  const testing_support::CurrentDir inside(dir.Path());
+  WriteBytes("setup.ini", "here.kvz\r\n#");
+  const std::string root = settings::SettingsPath("");
+  const std::optional<std::string> rootBefore = testing_support::BytesIfAny(root);
+  const std::optional<std::string> none;
+  try {
+    settings::ReadWindowSettings(none);
+    ADD_FAILURE() << "the window's reader read a file";
+  } catch (const platform::InOutError& error) {
+    EXPECT_EQ(error.Code(), platform::codes::kFileNotFound);
+  }
+  platform::TextFile runHandle;
+  std::string templatesName = "before", endChar = "before";
+  try {
+    settings::ReadRunSettings(runHandle, none, templatesName, endChar);
+    ADD_FAILURE() << "the run's reader read a file";
+  } catch (const platform::InOutError& error) {
+    EXPECT_EQ(error.Code(), platform::codes::kFileNotFound);
+  }
+  EXPECT_EQ(templatesName + "|" + endChar, "before|before");
+  try {
+    settings::WriteSettings(none, "new.kvz", "$");
+    ADD_FAILURE() << "saved without a start-up folder";
+  } catch (const platform::InOutError& error) {
+    ADD_FAILURE() << "refused as a file error: " << error.what();
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(platform::BoxText(error.what()),
+              "The settings cannot be saved: the program has no name for the folder it was "
+              "started in; start it in another folder to keep them.");
+  }
+  EXPECT_EQ(ReadBytes("setup.ini"), "here.kvz\r\n#");
+  EXPECT_EQ(testing_support::BytesIfAny(root), rootBefore) << root;
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
@@ -62,6 +63,42 @@ TEST(AnsiText, QuotedInAMessageAsUtf8) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::SystemTextToUtf8(c.bytes), c.utf8) << c.name;
+  }
+}
+
+// A folder is known by its own name where the code page spells it and it fits in 259
+// characters, else by its short (8.3) name; without a short name it uses, it has no name.
+TEST(AnsiText, AFolderIsKnownByItsOwnOrItsShortName) {
+  const std::wstring tooLong = L"C:\\" + std::wstring(300, L'a');
+  const struct {
+    const char* name;
+    std::wstring folder;
+    std::wstring shortName;
+    std::optional<std::string> known;
+    const char* whyNot;  // UTF-8, when it has no name
+  } cases[] = {
+      {"its own name", L"C:\\\u0421\u0430\u0439\u0442", L"C:\\5A8F~1", "C:\\\xD1\xE0\xE9\xF2", ""},
+      {"its short name", L"C:\\Caf\u00E9 Tools", L"C:\\CAFTO~1", "C:\\CAFTO~1", ""},
+      {"no short name", L"C:\\Caf\u00E9 Tools", L"", std::nullopt,
+       "'\u00E9' in 'C:\\Caf\u00E9 Tools' is not a character of code page 1251, and the folder "
+       "has no short name"},
+      {"short name the same as its own (8.3 names turned off)", L"C:\\Caf\u00E9 Tools",
+       L"C:\\Caf\u00E9 Tools", std::nullopt,
+       "'\u00E9' in 'C:\\Caf\u00E9 Tools' is not a character of code page 1251, and the folder "
+       "has no short name"},
+      {"short name the code page lacks too", L"C:\\Caf\u00E9 Tools", L"C:\\CAF\u00C9TO~1",
+       std::nullopt,
+       "'\u00E9' in 'C:\\Caf\u00E9 Tools' is not a character of code page 1251, nor can its "
+       "short name 'C:\\CAF\u00C9TO~1' be used"},
+      {"too long, short name fits", tooLong, L"C:\\AAAAAA~1", "C:\\AAAAAA~1", ""},
+      {"too long, no short name", tooLong, L"", std::nullopt,
+       "The start-up folder's name is longer than 259 characters, and the folder has no short "
+       "name"},
+  };
+  for (const auto& c : cases) {
+    std::string whyNot;
+    EXPECT_EQ(platform::FolderName(CP_ACP, c.folder, c.shortName, whyNot), c.known) << c.name;
+    EXPECT_EQ(whyNot, c.known ? "" : c.whyNot) << c.name;
   }
 }
 

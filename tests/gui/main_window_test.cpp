@@ -148,7 +148,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes.Texts().join(" | "), QString());
     QCOMPARE(ReadBytes(startDir + "/site/out1.html"),
              std::string("<html>\r\n<x>\r\n<body>\r\n</body>\r\n</html>\r\n"));
-    QCOMPARE(engine::StartDir, startDir);
+    QCOMPARE(engine::StartDir.value_or("<none>"), startDir);
 
     TypeInto(Form1->Edit1, "typed.html");
     DialogSeen second;

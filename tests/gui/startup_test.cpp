@@ -77,7 +77,7 @@ class StartupTest : public QObject {
     bool mainShownAfter = false;
     BoxSeen secondBox;
     InEventLoop([&] {
-      startDir = engine::StartDir;
+      startDir = engine::StartDir.value_or("<none>");
       edits = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
       mainShownAfter = Form1->Visible() && !Form2->Visible();
       // A run still fails the same way until settings are saved.
@@ -99,6 +99,50 @@ class StartupTest : public QObject {
     QVERIFY(mainShownAfter);
     QCOMPARE(secondBox.text, QStringLiteral("File not found."));
     QVERIFY(Form1 == nullptr && Form2 == nullptr);
+  }
+
+  // Started in a folder removed since: one box at start-up says the settings cannot be
+  // kept and the settings window stays empty; a run then fails as without settings, and
+  // "Сохранить" is refused with the settings window left open. Nothing goes to the
+  // root's setup.ini, where an empty StartDir would put it.
+  void inARemovedFolder() {
+    if (Exists("/setup.ini")) QSKIP("/setup.ini exists on this machine");
+    TempStartDir dir;
+    QVERIFY(QDir().mkdir(QStringLiteral("gone")));
+    QVERIFY(QDir::setCurrent(QStringLiteral("gone")));
+    QVERIFY(QDir(QString::fromStdString(dir.Path())).rmdir(QStringLiteral("gone")));
+    BoxSeen atStart;
+    DismissNextBox(atStart);
+    bool hasStartDir = true;
+    std::string edits = "<not seen>";
+    BoxSeen atRun, atSave;
+    bool settingsOpenAfterSave = false;
+    InEventLoop([&] {
+      hasStartDir = engine::StartDir.has_value();
+      edits = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
+      DismissNextBox(atRun);
+      QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+      Form1->N2->Click();
+      TypeInto(Form2->Edit1, QStringLiteral("links.kvz"));
+      TypeInto(Form2->Edit2, QStringLiteral("#"));
+      DismissNextBox(atSave);
+      QTest::mouseClick(Widget(Form2->Button2), Qt::LeftButton);
+      settingsOpenAfterSave = Form2->Visible();
+      Form1->Close();
+    });
+    QCOMPARE(RunEntry(), 0);
+
+    QCOMPARE(
+        atStart.text,
+        QStringLiteral("The start-up folder no longer exists, so the settings cannot be kept."));
+    QVERIFY(!hasStartDir);
+    QCOMPARE(edits, std::string("|"));
+    QCOMPARE(atRun.text, QStringLiteral("File not found."));
+    QCOMPARE(atSave.text,
+             QStringLiteral("The settings cannot be saved: the program has no name for the folder "
+                            "it was started in; start it in another folder to keep them."));
+    QVERIFY(settingsOpenAfterSave);
+    QVERIFY(!Exists("/setup.ini"));
   }
 
   // With a settings file no box appears, and the settings window holds line 1 and line 2.

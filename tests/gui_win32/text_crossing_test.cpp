@@ -165,3 +165,59 @@ TEST_F(TextCrossingTest, AFieldTextQuotedInTheBoxIsShownAsTheFieldShowedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string WholeFile(const std::filesystem::path& name) {
+  std::string bytes;
+  if (std::FILE* file = _wfopen(name.c_str(), L"rb")) {
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      bytes.append(buffer, got);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// Started in a folder whose name the code page cannot spell, the program goes by the
+// folder's short name: no box at start-up, the settings are read from that folder, and
+// "Сохранить" writes them there, never at the drive's root.
+TEST(StartFolder, AFolderTheCodePageCannotSpellIsKnownByItsShortName) {
+  testing_support::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::path(dir.Path()) / L"Caf\u00E9 Tools";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::filesystem::path settings = folder / L"setup.ini";
+  const std::filesystem::path rootSettings = folder.root_path() / L"setup.ini";
+  const bool rootHadSettings = std::filesystem::exists(rootSettings);
+  std::FILE* file = _wfopen(settings.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("tpl.kvz\r\n#", file);
+  std::fclose(file);
+  std::string boxes, shownAtStart;
+  platform::ui::win32::SetErrorBoxHook(
+      [&boxes](const std::string& caption, const std::string& text) {
+        boxes += caption + "|" + text + "\n";
+      });
+  {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    int argc = 1;
+    char* argv[] = {const_cast<char*>("tamblet"), nullptr};
+    platform::ui::Application application(argc, argv, TambletIdentity());
+    StartWindows(application);
+    shownAtStart = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
+    ::SendMessageW(Window(Form2->Edit1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"new.kvz"));
+    ::SendMessageW(Window(Form2->Button2), BM_CLICK, 0, 0);
+    std::filesystem::current_path(before);
+  }
+  platform::ui::win32::SetErrorBoxHook(nullptr);
+  EXPECT_EQ(boxes, "");
+  EXPECT_EQ(shownAtStart, "tpl.kvz|#");
+  EXPECT_EQ(WholeFile(settings), "new.kvz\r\n#");
+  if (!rootHadSettings) {
+    EXPECT_FALSE(std::filesystem::exists(rootSettings));
+  }
+}
+
+}  // namespace

@@ -21,7 +21,6 @@ unset DISPLAY
 
 key_pause=0.2
 wait_tries=200
-first_display=200
 source "$root/tests/support/desktop.sh"
 
 tests=$build/release-test
@@ -67,8 +66,15 @@ prefix_stop() {
 # services), in the current folder; gives its exit status.
 win() { "$wine" "$@" >"$case_dir/out.log" 2>"$case_dir/err.log" </dev/null; }
 # The installer with ARGS. `/D=` must come last and unquoted, but Wine quotes an argument
-# that holds a space: the whole command goes to cmd as one, which takes it as it is.
-install() { win cmd /c "$(winpath "$setup") $*"; }
+# that holds a space. So cmd is given the installer's name as one argument, which Wine
+# quotes when the build folder's name holds a space (cmd keeps two quotes around a
+# program's name), and ARGS split at their blanks, which Wine joins again with one blank
+# each, unquoted.
+install() {
+  local words
+  read -r -a words <<<"$*"
+  win cmd /c "$(winpath "$setup")" "${words[@]}"
+}
 winpath() { echo "Z:${1//\//\\}"; }
 unixpath() {
   local path=${1#C:\\}
@@ -244,6 +250,27 @@ case_folder_with_spaces_and_cyrillic() {
   [ -d "$(unixpath 'C:\Мои программы')" ] || fail "the folder above went too"
   [ ! -e "$start_menu" ] && [ ! -e "$desktop" ] || fail "a shortcut is left"
   expect_no_entry
+  prefix_stop
+}
+
+# A folder whose name the code page (1251) cannot spell is taken when its short name is
+# spelt, as every folder's is under Wine (without one the installer refuses it with
+# status 5): the program started there reads setup.ini (no error box) and saves it there.
+# (Wine's shortcut holds the folder's name in 1251 with "e" for "é", so it is not used.)
+case_folder_known_by_its_short_name() {
+  prefix_start folder_known_by_its_short_name
+  local folder='C:\Café Tools' dir
+  dir=$(unixpath "$folder")
+  install /S "/D=$folder"
+  expect_status 0 $? "the silent install"
+  expect_only "$folder" "${files[@]}" uninstall.exe
+  printf 'links.kvz\r\n#' >"$dir/setup.ini"
+  desktop_begin setxkbmap -layout us,ru
+  start_program "$dir" "$dir/tamblet.exe"
+  expect_active "$main_title"
+  save_end_char
+  expect_bytes "$dir/setup.ini" 'links.kvz\r\n$'
+  desktop_end
   prefix_stop
 }
 

@@ -2,14 +2,11 @@
 # the openbox window manager) started and stopped around each case, keys pressed with
 # xdotool, checks of what a user sees (the active window's title, files in the case's
 # folder $work), and the runner of the script's case_* functions. A script may set,
-# before it sources this file: key_pause (seconds after each key, default 0.15),
-# wait_tries (how many times of 50 ms wait_for tries, default 100) and first_display (the
-# lowest display number it takes, default 40; the displays of scripts that may run
-# together do not overlap).
+# before it sources this file: key_pause (seconds after each key, default 0.15) and
+# wait_tries (how many times of 50 ms wait_for tries, default 100).
 
 key_pause=${key_pause:-0.15}
 wait_tries=${wait_tries:-100}
-first_display=${first_display:-40}
 failures=0
 work=""
 
@@ -90,27 +87,41 @@ run_by_keys() {
   expect_file out2.html 'l1\r\n<b>\r\nl2\r\n'
 }
 
+# xvfb_start FOLDER [SCREEN]: starts a virtual X server of SCREEN (default 1024x768x24)
+# pixels, its log in FOLDER/xvfb.log, and sets DISPLAY and xvfb (its process). The server
+# chooses its own display number and says it once it accepts clients, so suites started
+# at once never race for one number; gives 1 when no server came up.
+xvfb_start() {
+  local fifo=$1/xvfb.display number=""
+  mkfifo -m 600 "$fifo" || return 1
+  # -noreset: a server left without clients starts afresh, and what a command run before
+  # the window manager set (a keyboard layout) would be undone when it exits.
+  Xvfb -displayfd 3 -screen 0 "${2:-1024x768x24}" -nolisten tcp -noreset \
+    3>"$fifo" >"$1/xvfb.log" 2>&1 &
+  xvfb=$!
+  read -r -t 30 number <"$fifo"
+  rm -f "$fifo"
+  [ -n "$number" ] || return 1
+  export DISPLAY=:$number
+}
+
+# wm_start LOG: starts openbox on DISPLAY, its output in LOG, sets wm (its process) and
+# waits until it manages windows: openbox names itself early and manages windows only
+# once it has laid out the desktop, which it announces last (_NET_WORKAREA).
+wm_start() {
+  openbox >"$1" 2>&1 &
+  wm=$!
+  wait_for wm_ready
+}
+
 # Makes the case's folder $work and starts a display of its own (DISPLAY is set) with
 # the window manager; any further arguments are run on the display before the window
 # manager starts (a keyboard layout, say).
 desktop_start() {
   work=$(mktemp -d)
-  local n
-  for n in $(seq "$first_display" $((first_display + 59))); do
-    [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  export DISPLAY=:$n
-  # -noreset: a server left without clients starts afresh, and what a command run before
-  # the window manager set (a keyboard layout) would be undone when it exits.
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  wait_for test -e "/tmp/.X11-unix/X$n" || fail "no X server"
+  xvfb_start "$work" || fail "no X server"
   if [ $# -gt 0 ]; then "$@"; fi
-  openbox >"$work/openbox.log" 2>&1 &
-  wm=$!
-  # openbox names itself early and manages windows only once it has laid out the
-  # desktop, which it announces last (_NET_WORKAREA).
-  wait_for wm_ready || fail "no window manager"
+  wm_start "$work/openbox.log" || fail "no window manager"
 }
 
 # Ends the program started as $program, the window manager and the display, and

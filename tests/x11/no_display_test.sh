@@ -32,4 +32,29 @@ for row in "${cases[@]}"; do
   check "$name: files left" "err out runtime" "$(ls "$dir" | tr '\n' ' ' | sed 's/ $//')"
 done
 
+# The command line, which needs no display: --help and --version print and end the
+# program with status 0; anything else is refused in one line with status 2.
+# arguments # status # standard output's first line # standard error
+arguments=(
+  "--help#0#Usage: tamblet [--help | --version]#"
+  "--version#0#tamblet VERSION#"
+  "--bogus#2##tamblet: unrecognized argument '--bogus'; try 'tamblet --help'"
+  "page.html#2##tamblet: unrecognized argument 'page.html'; try 'tamblet --help'"
+  "--help=x#2##tamblet: unrecognized argument '--help=x'; try 'tamblet --help'"
+  "--version --help#2##tamblet: extra argument '--help'; try 'tamblet --help'"
+)
+for row in "${arguments[@]}"; do
+  IFS='#' read -r words status first line <<<"$row"
+  read -ra given <<<"$words"
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    XDG_RUNTIME_DIR="$dir/runtime" "$program" "${given[@]}" >"$dir/out" 2>"$dir/err")
+  check "$words: status" "$status" "$?"
+  shown=$(head -1 "$dir/out")
+  [[ $first == *VERSION && $shown =~ ^tamblet\ [0-9]+\.[0-9]+\.[0-9]+$ ]] && first=$shown
+  check "$words: standard output" "$first" "$shown"
+  check "$words: standard error" "$line" "$(cat "$dir/err")"
+  check "$words: widest line fits 80 columns" yes \
+    "$([ "$(LC_ALL=C.UTF-8 wc -L <"$dir/out")" -le 80 ] && echo yes || echo no)"
+done
+
 finish "tamblet without a display"

@@ -10,7 +10,6 @@ set -uo pipefail
 probe=$(realpath "$1")
 shift
 
-first_display=${first_display:-110}
 source "$(dirname "$0")/../support/desktop.sh"
 
 last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }

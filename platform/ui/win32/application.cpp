@@ -121,11 +121,14 @@ void Application::FormAdopted(Form& form, bool main) {
 namespace win32 {
 
 void Dispatch(MSG& message) {
-  // The keys of a dialog: Tab and Shift+Tab between the controls, Space on a button,
-  // Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
+  // The keys of a dialog: Tab and Shift+Tab between the controls, Space and Enter on a
+  // button, Alt with a mnemonic. Menu keys (Alt alone, F10) go on to the window.
   HWND form = ::GetAncestor(message.hwnd, GA_ROOT);
   bool menuKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
                  message.message == WM_SYSCHAR;
+  if (form != nullptr && message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+    DefaultToFocusedButton(form, message.hwnd);
+  }
   if (form != nullptr && !menuKey && ::IsDialogMessageW(form, &message)) return;
   ::TranslateMessage(&message);
   ::DispatchMessageW(&message);

@@ -3,6 +3,30 @@
 
 namespace platform::ui {
 
+namespace win32 {
+
+void DefaultToFocusedButton(HWND form, HWND focused) {
+  ::EnumChildWindows(
+      form,
+      [](HWND control, LPARAM focus) -> BOOL {
+        wchar_t name[8] = {};
+        ::GetClassNameW(control, name, 8);
+        const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
+        const LONG_PTR kind = style & BS_TYPEMASK;
+        if (std::wstring(name) != L"Button" ||
+            (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON)) {
+          return TRUE;
+        }
+        const LONG_PTR wanted =
+            control == reinterpret_cast<HWND>(focus) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (kind != wanted) ::SendMessageW(control, BM_SETSTYLE, wanted, TRUE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(focused));
+}
+
+}  // namespace win32
+
 Button::Button(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Button::~Button() = default;
 

@@ -66,6 +66,14 @@ void FitLabelText(Label::Impl& label);
 // false when the id has none.
 bool RunCommand(HWND form, WORD id);
 
+// Makes focused, the control of form that a key is for, its default push button when it
+// is a push button, and every other push button of form an ordinary one, so that Enter,
+// which the dialog manager gives to the default push button, presses the focused button
+// and no other. The dialog manager does this itself only when Tab moves the focus; the
+// focus set at the start, given back when a window or a box closes, or moved by a click,
+// leaves the button that has it ordinary.
+void DefaultToFocusedButton(HWND form, HWND focused);
+
 // Shows the error box: a task-modal message box with the stop icon and OK, at least as
 // wide as its caption needs; returns when it is closed.
 void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption);
