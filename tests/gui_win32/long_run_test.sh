@@ -16,8 +16,6 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 key_pause=0.2
 wait_tries=200
-# Above the displays of the other Wine and real-X scripts.
-first_display=230
 # A line costs Wine about a hundred times what it costs Linux.
 batch_pages=150
 source "$(dirname "$0")/../support/desktop.sh"

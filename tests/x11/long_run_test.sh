@@ -10,8 +10,6 @@ probe=$(realpath "$1")
 ping=$(realpath "$2")
 shift 2
 
-# Above the displays of the other real-X scripts.
-first_display=170
 source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/long_batch.sh"
 
