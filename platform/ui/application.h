@@ -27,7 +27,7 @@ namespace platform::ui {
 
 // Who the program is, as its build names it; the application object is handed it. The
 // Qt backend tells the window system the program's name, desktop id and version from
-// it; the Win32 backend does not read it, and names its window class itself.
+// it; the Win32 backend names its window classes after it.
 struct ProgramIdentity {
   // The program's file name: its window class, and how it names itself on standard error.
   std::string name;
