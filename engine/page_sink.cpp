@@ -6,8 +6,26 @@ namespace engine {
 
 namespace {
 
-// The page MakeOutputFile and AppendLine write, reused for every line.
+// The page MakeOutputFile and AppendLine write, reused for every line, and how many times
+// it has been bound to a name: a LinePages that finds the count as it left it knows the
+// handle still names its page, without comparing the name on every line.
 platform::TextFile PageFile;
+std::uint64_t PageBinds = 0;
+
+void BindPage(const std::string& name) {
+  PageFile.Bind(name);
+  ++PageBinds;
+}
+
+// PageFile.AppendLine, with the handle closed on every way out.
+inline void AppendToPage(const std::string& text) {
+  try {
+    PageFile.AppendLine(text);
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -17,7 +35,7 @@ std::string PageName(std::int64_t number, const std::string& base) {
 
 void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
-  PageFile.Bind(name);
+  BindPage(name);
   try {
     PageFile.CreateFresh();
     PageFile.CloseText();
@@ -28,23 +46,24 @@ void MakeOutputFile(std::string& name, std::int64_t number, const std::string& b
 }
 
 void AppendLine(const std::string& text, const std::string& name) {
-  if (PageFile.Name() != name) PageFile.Bind(name);
-  try {
-    PageFile.OpenForAppend();
-    PageFile.PutLine(text);
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
+  if (PageFile.Name() != name) BindPage(name);
+  AppendToPage(text);
 }
 
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   MakeOutputFile(name, number, base);
   name_ = &name;
+  binds_ = PageBinds;
 }
 
-void LinePages::Line(const std::string& text) { AppendLine(text, *name_); }
+void LinePages::Line(const std::string& text) {
+  if (binds_ == PageBinds) {
+    AppendToPage(text);
+  } else {
+    AppendLine(text, *name_);
+    binds_ = PageBinds;
+  }
+}
 
 void WholePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);

@@ -51,6 +51,8 @@ class LinePages final : public PageSink {
 
  private:
   const std::string* name_ = nullptr;
+  std::uint64_t binds_ =
+      0;  // the handle of the per-line routines was bound to *name_ at this count
 };
 
 // The page opened once, when it is created, built in memory and handed to the file by

@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/files_internal.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
@@ -56,9 +57,10 @@ std::wstring WideName(const std::string& name) {
   return ToWide(CP_ACP, name);
 }
 
-// Writes all size bytes to file, in calls of at most kMostPerCall. Throws InOutError; a
-// write that moves nothing is a full disk.
-void WriteAll(HANDLE file, const char* data, std::size_t size) {
+}  // namespace
+
+// In calls of at most kMostPerCall. The codes name no file here.
+void internal::WriteAll(HANDLE file, const char* data, std::size_t size, const std::string&) {
   while (size > 0) {
     DWORD put = 0;
     DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
@@ -69,56 +71,79 @@ void WriteAll(HANDLE file, const char* data, std::size_t size) {
   }
 }
 
+void FileHandle::Reset(PlatformFile file) noexcept {
+  if (file_ != kNoFile) sys::CloseHandle(file_);
+  file_ = file;
+}
+
+bool FileHandle::Close() noexcept {
+  if (file_ == kNoFile) return true;
+  return sys::CloseHandle(Release()) != FALSE;
+}
+
+namespace {
+
+// The file of the name, as the system's wide calls take it, opened with access: a disk
+// file, truncated for CreateFresh, at its end for Append. Throws InOutError.
+FileHandle OpenDiskFile(const std::wstring& name, Access access) {
+  // Create-or-truncate opens without truncating: the name may turn out to be a device,
+  // which is refused, and its bytes must not change then.
+  bool writing = access != Access::Read;
+  DWORD rights = writing ? GENERIC_WRITE : GENERIC_READ;
+  DWORD share = writing ? 0 : FILE_SHARE_READ;
+  DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
+  HANDLE opened = sys::OpenHandle(name.c_str(), rights, share, disposition);
+  if (opened == INVALID_HANDLE_VALUE) RaiseLastError();
+  FileHandle file(opened);
+  DWORD type = sys::GetFileType(file.Get());
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) RaiseLastError();
+  // A console, a device or a pipe: not a file the program reads or writes.
+  if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied);
+  if (access == Access::CreateFresh && !sys::SetEndOfFile(file.Get())) RaiseLastError();
+  if (access == Access::Append && !sys::SeekToEnd(file.Get())) RaiseLastError();
+  return file;
+}
+
 }  // namespace
 
-OsFile::~OsFile() { CloseQuietly(); }
-
-void OsFile::Forget() noexcept {}
-
 void OsFile::Open(const std::string& name, Access access) {
+  if (access == Access::Append && known_ && name == name_) {
+    AppendAgain();
+    return;
+  }
   CloseQuietly();
+  known_ = false;
   writing_ = access != Access::Read;
   if (name.empty()) {
-    handle_ = kNoFile;
     open_ = true;
     return;
   }
-  const std::wstring wide = WideName(name);
-
-  // Create-or-truncate opens without truncating: the name may turn out to be a device,
-  // which is refused, and its bytes must not change then.
-  DWORD rights = writing_ ? GENERIC_WRITE : GENERIC_READ;
-  DWORD share = writing_ ? 0 : FILE_SHARE_READ;
-  DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
-  HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
-  if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
-
-  DWORD code = NO_ERROR;
-  DWORD type = sys::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    code = ::GetLastError();
-  } else if (type != FILE_TYPE_DISK) {
-    // A console, a device or a pipe: not a file the program reads or writes.
-    code = ERROR_ACCESS_DENIED;
-  } else if (access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
-    code = ::GetLastError();
-  } else if (access == Access::Append && !sys::SeekToEnd(handle)) {
-    code = ::GetLastError();
-  }
-  if (code != NO_ERROR) {
-    sys::CloseHandle(handle);
-    throw InOutError(static_cast<int>(code));
-  }
-  handle_ = handle;
+  wideName_ = WideName(name);
+  name_ = name;
+  file_ = OpenDiskFile(wideName_, access);
   open_ = true;
+  known_ = true;
   ++openCount;
 }
 
+// The name was made wide, and checked, at the open that found it.
+bool OsFile::AppendAgain() {
+  if (!known_) return false;
+  CloseQuietly();
+  known_ = false;
+  writing_ = true;
+  file_ = OpenDiskFile(wideName_, Access::Append);
+  open_ = true;
+  known_ = true;
+  ++openCount;
+  return true;
+}
+
 std::size_t OsFile::Read(char* buffer, std::size_t size) {
-  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
   DWORD got = 0;
   DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-  if (!sys::ReadFile(handle_, buffer, asked, &got)) {
+  if (!sys::ReadFile(file_.Get(), buffer, asked, &got)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
     RaiseLastError();
   }
@@ -126,28 +151,37 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
-  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
-  WriteAll(handle_, data, size);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  internal::WriteAll(file_.Get(), data, size, name_);
 }
 
 void OsFile::Release() noexcept {
-  if (handle_ != kNoFile) --openCount;
+  if (file_.IsValid()) --openCount;
   open_ = false;
-  handle_ = kNoFile;
 }
 
 void OsFile::Close() {
   if (!open_) return;
-  HANDLE handle = handle_;
   Release();
-  if (handle != kNoFile && !sys::CloseHandle(handle)) RaiseLastError();
+  if (!file_.Close()) RaiseLastError();
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  HANDLE handle = handle_;
   Release();
-  if (handle != kNoFile) sys::CloseHandle(handle);
+  file_.Reset();
+}
+
+bool OsFile::AppendAgain(const char* data, std::size_t size) {
+  if (open_ || !AppendAgain()) return false;
+  try {
+    Write(data, size);
+  } catch (...) {
+    CloseQuietly();
+    throw;
+  }
+  Close();
+  return true;
 }
 
 std::size_t OpenFileCount() { return openCount; }
@@ -160,38 +194,37 @@ std::size_t OpenFileCount() { return openCount; }
 // also given to the new file when it is made, so that they hold where ReplaceFileW keeps
 // none (Wine's) and when the new file has to be moved instead. Windows programs make no
 // symbolic links.
-FileReplacement::~FileReplacement() { Abandon(); }
-
 void FileReplacement::Open(const std::string& name) {
   Abandon();
   if (name.empty()) throw InOutError(codes::kInvalidFilename);
   const std::wstring wideTarget = WideName(name);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  HANDLE existing = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
-  if (existing == INVALID_HANDLE_VALUE) {
+  HANDLE opened = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
+  replacing_ = opened != INVALID_HANDLE_VALUE;
+  if (!replacing_) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
   } else {
-    DWORD type = sys::GetFileType(existing);
+    FileHandle existing(opened);
+    DWORD type = sys::GetFileType(existing.Get());
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
     DWORD old = 0;
-    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::AttributesOf(existing, &old)) {
+    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::AttributesOf(existing.Get(), &old)) {
       code = ::GetLastError();
     }
-    if (!sys::CloseHandle(existing) && code == NO_ERROR) code = ::GetLastError();
+    if (!existing.Close() && code == NO_ERROR) code = ::GetLastError();
     if (code != NO_ERROR) throw InOutError(static_cast<int>(code));
     if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied);
     constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (old & kCarried) attributes = old & kCarried;
   }
-  replacing_ = existing != INVALID_HANDLE_VALUE;
   target_ = name;
   for (int tries = 0;; ++tries) {
     std::string temporary = TemporaryName(target_, "\\/:");
     std::wstring wide = WideName(temporary);
     HANDLE handle = sys::OpenHandle(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_ = handle;
+      temporaryFile_.Reset(handle);
       temporary_ = std::move(temporary);
       return;
     }
@@ -209,36 +242,15 @@ void FileReplacement::Open(const std::string& name) {
   }
 }
 
-void FileReplacement::Write(const char* data, std::size_t size) {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Write(data, size);
-    return;
-  }
-  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
-  try {
-    WriteAll(handle_, data, size);
-  } catch (const InOutError&) {
-    Abandon();
-    throw;
-  }
-}
-
-void FileReplacement::Commit() {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Close();
-    return;
-  }
-  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
+void FileReplacement::CommitTemporary() {
   auto fail = [this] {
     DWORD code = ::GetLastError();
     Abandon();
     throw InOutError(static_cast<int>(code));
   };
   // ReplaceFileW does not write through: the new contents reach the disk first.
-  if (!sys::FlushFileBuffers(handle_)) fail();
-  HANDLE handle = handle_;
-  handle_ = kNoFile;
-  if (!sys::CloseHandle(handle)) fail();
+  if (!sys::FlushFileBuffers(temporaryFile_.Get())) fail();
+  if (!temporaryFile_.Close()) fail();
   const std::wstring from = WideName(temporary_);
   const std::wstring to = WideName(target_);
   if (!replacing_) {
@@ -264,8 +276,7 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::Abandon() noexcept {
-  if (handle_ != kNoFile) sys::CloseHandle(handle_);
-  handle_ = kNoFile;
+  temporaryFile_.Reset();
   // The temporary name passed WideName when the file was made.
   if (!temporary_.empty()) sys::RemoveFile(ToWide(CP_ACP, temporary_).c_str());
   temporary_.clear();
