@@ -129,17 +129,21 @@ bool TextFile::TakeLine(std::string& line, std::size_t most) {
   return true;
 }
 
-void TextFile::SkipToNextLine() {
+std::size_t TextFile::SkipToNextLine() {
   RequireReading();
+  std::size_t passed = 0;
   while (Fill()) {
-    pos_ += BytesBeforeBreak();
+    const std::size_t count = BytesBeforeBreak();
+    pos_ += count;
+    passed += count;
     if (pos_ == len_) continue;
     const char at = readBuffer_[pos_];
-    if (at == kEndOfFileByte) return;
+    if (at == kEndOfFileByte) break;
     ++pos_;  // the CR, or a LF that ends the line
     if (at == kCR && Fill() && readBuffer_[pos_] == kLF) ++pos_;
-    return;
+    break;
   }
+  return passed;
 }
 
 void TextFile::NextLine(std::string& line) {

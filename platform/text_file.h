@@ -74,8 +74,9 @@ class TextFile {
   // line and the rest of the line not read, when the line is longer.
   bool TakeLine(std::string& line, std::size_t most);
   // Consumes up to and including the next break (a CR and one LF right after it, or with
-  // LineEnds::CrOrLf a lone LF); stops at the end.
-  void SkipToNextLine();
+  // LineEnds::CrOrLf a lone LF); stops at the end. Returns how many bytes of the line it
+  // passed, the break not counted: the length TakeLine would have given the line.
+  std::size_t SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
   void NextLine(std::string& line);
   // The next byte, consumed (at a CR LF break the CR alone); at the end 0x1A, consuming

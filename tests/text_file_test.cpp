@@ -187,10 +187,14 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
           real = line;
           model = expected.TakeLine();
           break;
-        case 1:
-          file.SkipToNextLine();
+        case 1: {
+          // It passes as many bytes as TakeLine would have taken.
+          real = std::to_string(file.SkipToNextLine());
+          model::LineModel taken = expected;
+          model = std::to_string(taken.TakeLine().size());
           expected.SkipToNextLine();
           break;
+        }
         case 2:
           file.NextLine(line);
           real = line;
