@@ -34,19 +34,7 @@ command -v valgrind >/dev/null || { echo "$0: needs valgrind" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamblet-instructions-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# source LINES: LINES lines of 80 bytes, CR LF included.
-source_page() {
-  awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "<p>Source line %07d: %-50s</p>\r\n", i, "text" }'
-}
-# templates BLOCKS: BLOCKS blocks of 5 lines, each ended by a "#" line.
-templates() {
-  awk -v n="$1" 'BEGIN {
-    for (k = 1; k <= n; k++) {
-      for (j = 1; j <= 5; j++) printf "<a href=\"https://example.org/%d-%d.html\">back-link</a>\r\n", k, j
-      printf "#\r\n"
-    }
-  }'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/inputs.sh"
 
 # instructions OUT COMMAND...: the user-space instructions of one run of COMMAND.
 instructions() {
