@@ -275,8 +275,9 @@ void OsFile::CloseQuietly() noexcept {
   file_.Reset();
 }
 
-// Write and Close written out in line: this is the call made for every line of a page.
-bool OsFile::AppendAgain(const char* data, std::size_t size) {
+// Write and Close written out in line, and every call of this file made in line too: this
+// is the call made for every line of a page.
+[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
   if (open_ || !AppendAgain()) return false;
   ssize_t put = sys::Write(file_.Get(), data, size);
   if (put != static_cast<ssize_t>(size)) {

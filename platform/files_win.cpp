@@ -172,7 +172,8 @@ void OsFile::CloseQuietly() noexcept {
   file_.Reset();
 }
 
-bool OsFile::AppendAgain(const char* data, std::size_t size) {
+// Every call of this file made in line: this is the call made for every line of a page.
+[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
   if (open_ || !AppendAgain()) return false;
   try {
     Write(data, size);
