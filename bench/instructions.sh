@@ -16,6 +16,7 @@
 # Every program's pages are compared byte for byte with the floor's first. Inputs and
 # pages live in a temporary folder that is removed at the end.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in the shell's clock and in the figures
 
 if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != --large ]; }; then
   echo "usage: $0 BUILD_DIR [--large]" >&2
@@ -95,15 +96,17 @@ printf '%s\r\n#' "$work/tiny.txt" >"$work/setup.ini"
 mkdir "$work/tiny"
 tiny=$(instructions "$work/tiny.cg" "$runner" --quiet --settings-dir "$work" "$work/source10.html" 5 \
   "$work/tiny/page")
+# The clock is the shell's own, so that no other program is started while it runs.
 times=()
 for _ in $(seq 21); do
-  start=$(date +%s%N)
+  start=$EPOCHREALTIME
   "$runner" --quiet --settings-dir "$work" "$work/source10.html" 5 "$work/tiny/page"
-  times+=($(($(date +%s%N) - start)))
+  end=$EPOCHREALTIME
+  times+=("$(awk -v a="$end" -v b="$start" 'BEGIN { print (a - b) * 1000 }')")
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 11p)
 awk -v i="$tiny" -v t="$median" \
-  'BEGIN { printf "tiny run     tamblet-run, 3 pages of 15 lines: %.2f M instructions, %.2f ms (median of 21)\n", i / 1e6, t / 1e6 }'
+  'BEGIN { printf "tiny run     tamblet-run, 3 pages of 15 lines: %.2f M instructions, %.2f ms (median of 21)\n", i / 1e6, t }'
 
 if [ "$large" = --large ]; then
   [ -x /usr/bin/time ] || { echo "$0: --large needs /usr/bin/time" >&2; exit 1; }
