@@ -138,8 +138,9 @@ class OsFile {
   bool IsOpen() const noexcept { return open_; }
 
  private:
-  // Takes the file out of the sharing table; the handle is then closed by the caller.
-  void Release() noexcept;
+  // Takes the file out of the sharing table (on Windows, out of the count of open files);
+  // the caller then closes the handle.
+  void Unregister() noexcept;
 
   FileHandle file_;  // holds none for the absent standard stream of the empty name
   bool open_ = false;

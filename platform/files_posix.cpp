@@ -255,7 +255,7 @@ void OsFile::Write(const char* data, std::size_t size) {
   internal::WriteAll(file_.Get(), data, size, name_);
 }
 
-void OsFile::Release() noexcept {
+void OsFile::Unregister() noexcept {
   if (file_.IsValid()) {
     Users* users = Find(device_, inode_, slot_);
     if (users != nullptr) (writing_ ? users->writers : users->readers) -= 1;
@@ -265,13 +265,13 @@ void OsFile::Release() noexcept {
 
 void OsFile::Close() {
   if (!open_) return;
-  Release();
+  Unregister();
   if (!file_.Close()) RaiseFromErrno(name_);
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  Release();
+  Unregister();
   file_.Reset();
 }
 

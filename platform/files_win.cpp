@@ -155,20 +155,20 @@ void OsFile::Write(const char* data, std::size_t size) {
   internal::WriteAll(file_.Get(), data, size, name_);
 }
 
-void OsFile::Release() noexcept {
+void OsFile::Unregister() noexcept {
   if (file_.IsValid()) --openCount;
   open_ = false;
 }
 
 void OsFile::Close() {
   if (!open_) return;
-  Release();
+  Unregister();
   if (!file_.Close()) RaiseLastError();
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  Release();
+  Unregister();
   file_.Reset();
 }
 
