@@ -58,10 +58,8 @@ struct SourceCount {
 SourceCount CountSourceLines() {
   SourceFile.OpenForRead();
   SourceCount count;
-  while (!SourceFile.AtFileEnd()) {
-    count.pageBytes += SourceFile.SkipToNextLine() + 2;
-    ++count.lines;
-  }
+  count.lines = SourceFile.SkipLines(count.pageBytes);
+  count.pageBytes += 2 * static_cast<std::uint64_t>(count.lines);
   SourceFile.CloseText();
   return count;
 }

@@ -12,6 +12,19 @@ namespace platform {
 namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
+
+// Most lines and their breaks lie whole in the buffer, where one search finds both. With
+// lines ending at CR: the CR that ends the line at pos of data (len bytes, the first 0x1A
+// at endByte, pos before it), with next set to where the next line begins, when the byte
+// after the CR is in data too (to tell whether a LF follows); nullptr otherwise.
+inline const char* CrInBuffer(const char* data, std::size_t pos, std::size_t endByte,
+                              std::size_t len, std::size_t& next) {
+  const char* cr = static_cast<const char*>(std::memchr(data + pos, kCR, endByte - pos));
+  if (cr == nullptr || static_cast<std::size_t>(cr - data) + 1 >= len) return nullptr;
+  next = static_cast<std::size_t>(cr - data) + 1;
+  if (data[next] == kLF) ++next;
+  return cr;
+}
 }  // namespace
 
 TextFile::TextFile(std::size_t bufferSize) : bufferSize_(std::max<std::size_t>(bufferSize, 1)) {}
@@ -147,22 +160,40 @@ std::size_t TextFile::SkipToNextLine() {
 }
 
 void TextFile::NextLine(std::string& line) {
-  // Most lines and their breaks lie whole in the buffer: one search finds both.
   if (mode_ == Mode::Reading && lineEnds_ == LineEnds::Cr && pos_ < endByte_) {
     const char* data = readBuffer_.get();
-    const char* begin = data + pos_;
-    const char* cr = static_cast<const char*>(std::memchr(begin, kCR, endByte_ - pos_));
-    // The byte after the CR must be in the buffer too, to tell whether a LF follows.
-    if (cr != nullptr && static_cast<std::size_t>(cr - data) + 1 < len_) {
+    std::size_t next = 0;
+    if (const char* cr = CrInBuffer(data, pos_, endByte_, len_, next)) {
       line.clear();
-      line.append(begin, static_cast<std::size_t>(cr - begin));
-      pos_ = static_cast<std::size_t>(cr - data) + 1;
-      if (data[pos_] == kLF) ++pos_;
+      line.append(data + pos_, static_cast<std::size_t>(cr - (data + pos_)));
+      pos_ = next;
       return;
     }
   }
   TakeLine(line);
   SkipToNextLine();
+}
+
+std::int64_t TextFile::SkipLines(std::uint64_t& textBytes) {
+  std::int64_t lines = 0;
+  while (!AtFileEnd()) {
+    if (lineEnds_ == LineEnds::Cr) {
+      const char* data = readBuffer_.get();
+      std::size_t next = 0;
+      while (pos_ < endByte_) {
+        const char* cr = CrInBuffer(data, pos_, endByte_, len_, next);
+        if (cr == nullptr) break;
+        textBytes += static_cast<std::size_t>(cr - (data + pos_));
+        ++lines;
+        pos_ = next;
+      }
+      if (AtFileEnd()) break;
+    }
+    // A line that crosses into the next buffer, or every line where a lone LF ends one.
+    textBytes += SkipToNextLine();
+    ++lines;
+  }
+  return lines;
 }
 
 char TextFile::TakeByte() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ class TextFile {
   std::size_t SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
   void NextLine(std::string& line);
+  // SkipToNextLine until AtFileEnd: passes over every line left, copying none. Returns how
+  // many lines there were, and adds the bytes of their text (breaks not counted) to
+  // textBytes.
+  std::int64_t SkipLines(std::uint64_t& textBytes);
   // The next byte, consumed (at a CR LF break the CR alone); at the end 0x1A, consuming
   // nothing.
   char TakeByte();

@@ -161,8 +161,8 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
   TempDir dir;
   std::mt19937 random(20261224);
   const std::string alphabet = "ab\r\n\r\n\x1A"s + '\0';
-  const char* const names[] = {"TakeLine", "SkipToNextLine", "NextLine",
-                               "TakeByte", "AtFileEnd",      "OpenForRead again"};
+  const char* const names[] = {"TakeLine",  "SkipToNextLine",    "NextLine", "TakeByte",
+                               "AtFileEnd", "OpenForRead again", "SkipLines"};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes(random() % 24, ' ');
     for (char& b : bytes) b = alphabet[random() % alphabet.size()];
@@ -212,6 +212,16 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
           file.OpenForRead();
           expected.Restart();
           break;
+        case 6: {
+          // Every line left, and their bytes, as NextLine would have read them.
+          std::uint64_t bytes = 0;
+          const std::int64_t skipped = file.SkipLines(bytes);
+          real = std::to_string(skipped) + " lines, " + std::to_string(bytes);
+          std::size_t lines = 0, modelBytes = 0;
+          for (; !expected.AtFileEnd(); ++lines) modelBytes += expected.NextLine().size();
+          model = std::to_string(lines) + " lines, " + std::to_string(modelBytes);
+          break;
+        }
       }
       ASSERT_EQ(Visible(real), Visible(model))
           << "bytes " << Visible(bytes) << ", buffer " << size << (lfLines ? ", LF lines" : "")
