@@ -71,10 +71,13 @@ test-long: build
 faults: build
 	ctest --test-dir $(BUILD) -L faults --output-on-failure
 
+# The run's times against the floor's, then its instructions counted by callgrind, which
+# do not move with the machine's load (bench/instructions.sh).
 bench: needs
 	$(CONFIGURE) -B $(BUILD) -DTAMBLET_BENCH=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark window_run tamblet-run
+	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark replicate tamblet-run floor window_run
 	$(BUILD)/bench/run_benchmark
+	bash bench/instructions.sh $(BUILD)
 	bash bench/window_run.sh $(BUILD)
 
 test-sanitize: needs

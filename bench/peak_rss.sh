@@ -28,20 +28,7 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/tamblet-rss-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# source LINES: LINES lines of 80 bytes, CR LF included.
-source_page() {
-  awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "<p>Source line %07d: %-50s</p>\r\n", i, "text" }'
-}
-
-# templates BLOCKS: BLOCKS blocks of 5 lines, each ended by a "#" line.
-templates() {
-  awk -v n="$1" 'BEGIN {
-    for (k = 1; k <= n; k++) {
-      for (j = 1; j <= 5; j++) printf "<a href=\"https://example.org/%d-%d.html\">back-link</a>\r\n", k, j
-      printf "#\r\n"
-    }
-  }'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/inputs.sh"
 
 source_page 1000 >"$work/lines1000.html"
 source_page 100000 >"$work/lines100000.html"

@@ -24,7 +24,8 @@
 // the file layer's seam. Each timed iteration starts with the file system's dirty pages
 // written out (untimed), so that no side pays for the write-back of another. After the
 // benchmarks a table gives, per shape, the median wall and user CPU times of each run
-// and its floor, and their ratios. Any Google Benchmark flag may be given; the defaults
+// and its floor, and their ratios (bench/floor.c is the same floor as a program of its own,
+// for counting instructions). Any Google Benchmark flag may be given; the defaults
 // below come first so that the command line overrides them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -468,7 +469,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "(medians of %zu repetitions; target: wall ratio 1.10 or less per line, 1.20 or less "
-        "for whole pages; user ratio 2 or less per line)\n",
+        "for whole pages; user ratio 1.5 or less per line. The instructions of both, which do "
+        "not move with the machine's load, are counted by bench/instructions.sh)\n",
         repetitions);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "run_benchmark: %s\n", error.what());

@@ -1,13 +1,37 @@
 #include "engine/page_sink.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
 #include "platform/text_file.h"
 
 namespace engine {
 
 namespace {
 
-// The page MakeOutputFile and AppendLine write, reused for every line.
+// The page MakeOutputFile and AppendLine write, reused for every line, and how many times
+// it has been bound to a name: a LinePages that finds the count as it left it knows the
+// handle still names its page, without comparing the name on every line.
 platform::TextFile PageFile;
+std::uint64_t PageBinds = 0;
+
+void BindPage(const std::string& name) {
+  PageFile.Bind(name);
+  ++PageBinds;
+}
+
+// PageFile.AppendLine, with the handle closed on every way out.
+inline void AppendToPage(const std::string& text) {
+  try {
+    PageFile.AppendLine(text);
+  } catch (...) {
+    PageFile.CloseQuietly();
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -17,7 +41,7 @@ std::string PageName(std::int64_t number, const std::string& base) {
 
 void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
-  PageFile.Bind(name);
+  BindPage(name);
   try {
     PageFile.CreateFresh();
     PageFile.CloseText();
@@ -28,24 +52,46 @@ void MakeOutputFile(std::string& name, std::int64_t number, const std::string& b
 }
 
 void AppendLine(const std::string& text, const std::string& name) {
-  if (PageFile.Name() != name) PageFile.Bind(name);
-  try {
-    PageFile.OpenForAppend();
-    PageFile.PutLine(text);
-    PageFile.CloseText();
-  } catch (...) {
-    PageFile.CloseQuietly();
-    throw;
-  }
+  if (PageFile.Name() != name) BindPage(name);
+  AppendToPage(text);
 }
 
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   lock_.Take(PageName(number, base));
   MakeOutputFile(name, number, base);
   name_ = &name;
+  binds_ = PageBinds;
 }
 
-void LinePages::Line(const std::string& text) { AppendLine(text, *name_); }
+void LinePages::Line(const std::string& text) {
+  if (binds_ == PageBinds) {
+    AppendToPage(text);
+  } else {
+    AppendLine(text, *name_);
+    binds_ = PageBinds;
+  }
+}
+
+namespace {
+
+// Room made for a block at a page's beginning, before any block has been seen.
+constexpr std::size_t kBlockRoom = 64 * 1024;
+
+}  // namespace
+
+WholePages::WholePages(std::uint64_t sourceBytes)
+    : sourceBytes_(static_cast<std::size_t>(
+          std::min<std::uint64_t>(sourceBytes, std::numeric_limits<std::size_t>::max() / 2))) {}
+
+WholePages::~WholePages() { std::free(page_); }
+
+void WholePages::MakeRoom(std::size_t bytes) {
+  if (bytes <= room_) return;
+  void* grown = std::realloc(page_, bytes);
+  if (grown == nullptr) throw std::bad_alloc();
+  page_ = static_cast<char*>(grown);
+  room_ = bytes;
+}
 
 void LinePages::End() { lock_.Release(); }
 
@@ -53,22 +99,28 @@ void LinePages::Abandon() noexcept { lock_.ReleaseQuietly(); }
 
 void WholePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
-  page_.clear();
+  size_ = 0;
   lock_.Take(name);
   file_.Open(name, platform::Access::CreateFresh);
+  MakeRoom(sourceBytes_ + std::max(blockBytes_, kBlockRoom));
 }
 
 void WholePages::Line(const std::string& text) {
-  page_.append(text);
-  page_.append("\r\n");
+  const std::size_t bytes = size_ + text.size() + 2;
+  if (bytes > room_) MakeRoom(bytes + std::max(bytes / 8, kBlockRoom));
+  std::memcpy(page_ + size_, text.data(), text.size());
+  page_[bytes - 2] = '\r';
+  page_[bytes - 1] = '\n';
+  size_ = bytes;
 }
 
 void WholePages::End() {
+  if (size_ > sourceBytes_) blockBytes_ = std::max(blockBytes_, size_ - sourceBytes_);
   try {
-    if (!page_.empty()) file_.Write(page_.data(), page_.size());
+    if (size_ != 0) file_.Write(page_, size_);
   } catch (...) {
     // Closed, so that Abandon does not offer the bytes a second time.
-    page_.clear();
+    size_ = 0;
     file_.CloseQuietly();
     throw;
   }
@@ -77,15 +129,15 @@ void WholePages::End() {
 }
 
 void WholePages::Abandon() noexcept {
-  if (file_.IsOpen() && !page_.empty()) {
+  if (file_.IsOpen() && size_ != 0) {
     try {
-      file_.Write(page_.data(), page_.size());
+      file_.Write(page_, size_);
     } catch (...) {
       // The failure that stops the run is the one reported; the page stays as far as
       // this write got.
     }
   }
-  page_.clear();
+  size_ = 0;
   file_.CloseQuietly();
   lock_.ReleaseQuietly();
 }

@@ -56,25 +56,45 @@ class LinePages final : public PageSink {
 
  private:
   const std::string* name_ = nullptr;
+  std::uint64_t binds_ =
+      0;  // the handle of the per-line routines was bound to *name_ at this count
   platform::PageLock lock_;
 };
 
 // The page opened once, when it is created, built in memory and handed to the file by
 // one write at its end, then closed: three calls a page (and the lock's) instead of
 // three a line. Until End (or Abandon) the disk holds the empty page; a process killed
-// during a page leaves it shorter than LinePages would have. Memory: the largest page, kept for the
-// next.
+// during a page leaves it shorter than LinePages would have.
+//
+// Memory: the largest page, kept for the next. Room for a page is made at its beginning,
+// for the bytes its source lines make (sourceBytes, counted before the run) and those of
+// the largest block so far; only a page that outgrows it (a larger block, or a source
+// that grew) is given more, an eighth more than it needs, and moved rather than copied
+// where the allocator can. Nothing is doubled: the memory a page takes is its size and
+// little more.
 class WholePages final : public PageSink {
  public:
+  explicit WholePages(std::uint64_t sourceBytes = 0);
+  WholePages(const WholePages&) = delete;
+  WholePages& operator=(const WholePages&) = delete;
+  ~WholePages() override;
+
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
   void Line(const std::string& text) override;
   void End() override;
   void Abandon() noexcept override;
 
  private:
+  // Room for at least bytes in all. Throws std::bad_alloc.
+  void MakeRoom(std::size_t bytes);
+
   platform::PageLock lock_;
   platform::OsFile file_;
-  std::string page_;
+  std::size_t sourceBytes_;
+  std::size_t blockBytes_ = 0;  // the most a page has held beyond its source lines
+  char* page_ = nullptr;        // room_ bytes from malloc, of which size_ are the page's
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
 };
 
 }  // namespace engine

@@ -47,17 +47,21 @@ class LfWithoutCrNotices {
   std::vector<std::string> told_;
 };
 
-// Lines of the source, counted through its own handle. An empty name (a standard stream
-// the program does not have) is not counted.
-std::int64_t CountSourceLines() {
-  SourceFile.OpenForRead();
+// The source's lines, and the bytes they make on a page (each line, then CR LF).
+struct SourceCount {
   std::int64_t lines = 0;
-  while (!SourceFile.AtFileEnd()) {
-    SourceFile.NextLine(CurLine);
-    ++lines;
-  }
+  std::uint64_t pageBytes = 0;
+};
+
+// Counts the source through its own handle, passing over each line without copying it. An
+// empty name (a standard stream the program does not have) is not counted.
+SourceCount CountSourceLines() {
+  SourceFile.OpenForRead();
+  SourceCount count;
+  count.lines = SourceFile.SkipLines(count.pageBytes);
+  count.pageBytes += 2 * static_cast<std::uint64_t>(count.lines);
   SourceFile.CloseText();
-  return lines;
+  return count;
 }
 
 // Reads the next block of templates into line, one line at a time, and hands put each
@@ -141,8 +145,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 
   // A line number that no pass reaches would never consume a block: refuse it before
   // any page is created.
+  SourceCount source;
   if (!SourceName.empty()) {
-    std::int64_t last = std::max<std::int64_t>(CountSourceLines(), 1);
+    source = CountSourceLines();
+    std::int64_t last = std::max<std::int64_t>(source.lines, 1);
     notices.Judge(SourceFile);
     if (InsertLine < 1 || InsertLine > last) {
       throw platform::Error("Line number " + std::to_string(InsertLine) +
@@ -152,7 +158,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 
   const std::int64_t pages = options.progress ? CountPages(options.lineEnds) : 0;
   LinePages linePages;
-  WholePages wholePages;
+  WholePages wholePages(source.pageBytes);
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
   FileNo = 0;

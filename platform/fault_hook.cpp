@@ -10,13 +10,17 @@ FaultHook& Hook() {
   return hook;
 }
 
+Outcome AskHook(Call call) { return Hook()(call); }
+
 }  // namespace
 
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+namespace detail {
+Outcome (*answer)(Call) = nullptr;
+}  // namespace detail
 
-Outcome Asked(Call call) {
-  const FaultHook& hook = Hook();
-  return hook ? hook(call) : Outcome::Happen();
+void SetFaultHook(FaultHook hook) {
+  Hook() = std::move(hook);
+  detail::answer = Hook() ? &AskHook : nullptr;
 }
 
 }  // namespace platform::sys

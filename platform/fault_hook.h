@@ -56,7 +56,15 @@ struct Outcome {
 using FaultHook = std::function<Outcome(Call)>;
 void SetFaultHook(FaultHook hook);
 
+namespace detail {
+// Set while a hook is installed, null otherwise: without a hook, the one thing a call
+// of the seam pays for it is this test for null.
+extern Outcome (*answer)(Call);
+}  // namespace detail
+
 // The seams' side: what the hook makes of call, Happen when no hook is set.
-Outcome Asked(Call call);
+inline Outcome Asked(Call call) {
+  return detail::answer == nullptr ? Outcome::Happen() : detail::answer(call);
+}
 
 }  // namespace platform::sys

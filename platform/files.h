@@ -48,6 +48,43 @@ using PlatformFile = int;
 inline constexpr PlatformFile kNoFile = -1;
 #endif
 
+// Owns one open PlatformFile and closes it exactly once: by Close, or quietly (a failure
+// ignored) when it is reset, moved onto or destroyed. Release gives the file up without
+// closing it. It can be moved, never copied, so that no file has two owners. Every close
+// goes through the system-call seam.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(PlatformFile file) noexcept : file_(file) {}
+  FileHandle(FileHandle&& other) noexcept : file_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Reset(); }
+
+  bool IsValid() const noexcept { return file_ != kNoFile; }
+  PlatformFile Get() const noexcept { return file_; }
+  // The file, no longer owned: the handle holds none and closes nothing.
+  [[nodiscard]] PlatformFile Release() noexcept {
+    PlatformFile file = file_;
+    file_ = kNoFile;
+    return file;
+  }
+  // Closes the file held, if any, ignoring a failure; then holds file.
+  void Reset(PlatformFile file = kNoFile) noexcept;
+  // Closes the file held; afterwards the handle holds none, whatever the result (the
+  // system releases a file even when its close fails). Returns false when the system
+  // reports a failure, with its code in errno (GetLastError on Windows). An interrupted
+  // close has closed the file and succeeds. True when no file is held.
+  bool Close() noexcept;
+
+ private:
+  PlatformFile file_ = kNoFile;
+};
+
 enum class Access { Read, CreateFresh, Append };
 
 class OsFile {
@@ -56,22 +93,33 @@ class OsFile {
   OsFile(const OsFile&) = delete;
   OsFile& operator=(const OsFile&) = delete;
   // A file still open is closed quietly.
-  ~OsFile();
+  ~OsFile() { CloseQuietly(); }
 
   // Opens the named file; for CreateFresh, creates it or truncates it to length zero.
   // An open file is closed quietly first. Throws InOutError; on failure stays closed.
   //
   // Reopening for appending, by the same name, the file this handle had open last (since
-  // Forget) takes that file's identity as found then instead of asking the system again:
-  // the name is held to mean the same file. The sharing rules still apply to it, and a
-  // collision this process can cause (the file opened meanwhile under another name) is
-  // still refused; only a file swapped under the name by another program goes unseen.
-  // This saves a call on every line of a page, which is appended line by line. (On Windows
-  // every open asks the system, which keeps the sharing rules itself.)
+  // Forget) is AppendAgain.
   void Open(const std::string& name, Access access);
 
-  // Drops the identity kept for a reopen: the next open asks the system.
-  void Forget() noexcept;
+  // Opens for appending, by the same name, the file this handle had open last, as
+  // Open(name, Access::Append) would, when that open succeeded and nothing was forgotten
+  // since; returns false, and does nothing, otherwise. The name was checked at that open
+  // and is not looked at again, and the file's identity as found then is taken instead of
+  // asking the system again: the name is held to mean the same file. The sharing rules
+  // still apply to it, and a collision this process can cause (the file opened meanwhile
+  // under another name) is still refused; only a file swapped under the name by another
+  // program goes unseen. This saves a call and the name's checks on every line of a page,
+  // which is appended line by line. (On Windows the system is asked about the file at
+  // every open, and keeps the sharing rules itself.) Throws InOutError as Open does.
+  bool AppendAgain();
+  // AppendAgain, then Write of size bytes, then Close: one line of a page appended with its
+  // own open, write and close. On a failure of the write the file is closed quietly. Returns
+  // false, and does nothing, where AppendAgain would, or when a file is open.
+  bool AppendAgain(const char* data, std::size_t size);
+
+  // Drops what is kept for AppendAgain: the next open asks the system.
+  void Forget() noexcept { known_ = false; }
 
   // Reads up to size bytes into buffer; returns how many, 0 at the end of the file
   // (a broken pipe reads as the end). Throws InOutError.
@@ -90,21 +138,22 @@ class OsFile {
   bool IsOpen() const noexcept { return open_; }
 
  private:
-  void Release() noexcept;
+  // Takes the file out of the sharing table (on Windows, out of the count of open files);
+  // the caller then closes the handle.
+  void Unregister() noexcept;
 
+  FileHandle file_;  // holds none for the absent standard stream of the empty name
   bool open_ = false;
   bool writing_ = false;
-#if defined(_WIN32)
-  PlatformFile handle_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
-  std::string name_;               // the open file's, for its failures
-#else
-  PlatformFile fd_ = kNoFile;  // kNoFile for the absent standard stream of the empty name
-  // The sharing table's key of the open file.
+  bool known_ = false;  // the last open succeeded, and AppendAgain may take its file again
+  std::string name_;    // the name of the last open: the errors name it; AppendAgain opens it
+  // Windows: name_ as the system's wide calls take it, made once a name.
+  std::wstring wideName_;
+  // POSIX: the sharing table's key of the file of the last open, and where in the table
+  // its entry was last found.
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
-  bool known_ = false;  // device_ and inode_ are those of knownName_
-  std::string knownName_;
-#endif
+  std::size_t slot_ = 0;
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old
@@ -144,16 +193,15 @@ class FileReplacement {
   void Commit();
 
  private:
+  // Each system's part of Commit: the temporary file, written whole, takes the target's
+  // place.
+  void CommitTemporary();
   void Abandon() noexcept;
 
-#if defined(_WIN32)
-  PlatformFile handle_ = kNoFile;  // the new file, until it is closed
-#else
-  PlatformFile fd_ = kNoFile;
-#endif
-  std::string target_;     // the file replaced, links followed
-  std::string temporary_;  // the new file, until it is renamed; empty when in place
-  OsFile inPlace_;         // the target itself, where no temporary file can be made
+  FileHandle temporaryFile_;  // the new file, until it is closed
+  std::string target_;        // the file replaced, links followed
+  std::string temporary_;     // the new file's name, until it is renamed; empty when in place
+  OsFile inPlace_;            // the target itself, where no temporary file can be made
   // Whether the target existed (Windows replaces it, or moves over a name); POSIX does
   // not ask.
   [[maybe_unused]] bool replacing_ = false;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <vector>
+#include <cstdlib>
+#include <new>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/files_shared_posix.h"
+#include "platform/files_internal.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
 
@@ -66,37 +68,62 @@ namespace {
 // Opens never wait: a FIFO or a terminal is refused after the open, not waited for.
 constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY;
 
-// The files this process has open, by identity. A handful at most, so a flat table: no
-// allocation when a file is opened and closed once per output line.
+// The files this process has open, by identity, with how many handles read and write each.
+// A handful at most, so a flat array. An entry whose file is closed stays where it is
+// until a new file needs its place: a page appended line by line is opened and closed
+// once per line, and finds its entry where it left it, without allocating. A plain array
+// with no destructor, so that handles of static storage may still close files during
+// exit.
 struct Users {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   int readers = 0;
   int writers = 0;
+
+  bool Idle() const noexcept { return readers == 0 && writers == 0; }
 };
+struct SharingTable {
+  Users* users = nullptr;
+  std::size_t size = 0;
+  std::size_t room = 0;
+};
+constinit SharingTable table;
 
-// Never destroyed: handles of static storage may still close files during exit.
-std::vector<Users>& Table() {
-  static auto* table = new std::vector<Users>;
-  return *table;
-}
-
-Users* Find(std::uint64_t device, std::uint64_t inode) {
-  for (Users& users : Table()) {
-    if (users.device == device && users.inode == inode) return &users;
+// The entry of the file anywhere in the table, nullptr when the file has none; slot is set
+// to where it is.
+Users* Search(std::uint64_t device, std::uint64_t inode, std::size_t& slot) {
+  for (std::size_t at = 0; at < table.size; ++at) {
+    if (table.users[at].device == device && table.users[at].inode == inode) {
+      slot = at;
+      return &table.users[at];
+    }
   }
   return nullptr;
 }
 
-// Writes all size bytes to fd, the file name's; a failure is raised on name.
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
-  while (size > 0) {
-    ssize_t put = sys::Write(fd, data, size);
-    if (put < 0) RaiseFromErrno(name);
-    if (put == 0) throw InOutError(codes::kDiskFull, name);
-    data += put;
-    size -= static_cast<std::size_t>(put);
+// The entry of the file, looked for at slot first, where it was last found.
+inline Users* Find(std::uint64_t device, std::uint64_t inode, std::size_t& slot) {
+  if (slot < table.size && table.users[slot].device == device && table.users[slot].inode == inode) {
+    return &table.users[slot];
   }
+  return Search(device, inode, slot);
+}
+
+// A new entry for the file, with no users yet, at slot: in the place of an idle one, or
+// added. Throws std::bad_alloc.
+Users& Add(std::uint64_t device, std::uint64_t inode, std::size_t& slot) {
+  slot = 0;
+  while (slot < table.size && !table.users[slot].Idle()) ++slot;
+  if (slot == table.room) {
+    std::size_t room = table.room == 0 ? 8 : table.room * 2;
+    void* grown = std::realloc(table.users, room * sizeof(Users));
+    if (grown == nullptr) throw std::bad_alloc();
+    table.users = static_cast<Users*>(grown);
+    table.room = room;
+  }
+  if (slot == table.size) ++table.size;
+  table.users[slot] = Users{device, inode, 0, 0};
+  return table.users[slot];
 }
 
 // The folder of a name as the system finds it: "." for a bare name, "/" for one in the
@@ -123,122 +150,160 @@ int CodeForMissing(const std::string& name) {
   return errno == ENOENT ? codes::kInvalidFilename : CodeFromErrno(errno);
 }
 
-OsFile::~OsFile() { CloseQuietly(); }
+void internal::WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
+  while (size > 0) {
+    ssize_t put = sys::Write(fd, data, size);
+    if (put < 0) RaiseFromErrno(name);
+    if (put == 0) throw InOutError(codes::kDiskFull, name);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
 
-void OsFile::Forget() noexcept { known_ = false; }
+void FileHandle::Reset(PlatformFile file) noexcept {
+  if (file_ != kNoFile) sys::Close(file_);
+  file_ = file;
+}
+
+bool FileHandle::Close() noexcept {
+  if (file_ == kNoFile) return true;
+  // Linux releases the descriptor even when close is interrupted: that is a success.
+  return sys::Close(Release()) == 0 || errno == EINTR;
+}
+
+namespace {
+
+// The failure of an open of name, which found nothing under it when errno is ENOENT.
+[[noreturn]] void RaiseOpenFailure(const std::string& name) {
+  if (errno == ENOENT) throw InOutError(CodeForMissing(name), name);
+  RaiseFromErrno(name);
+}
+
+// Whether the sharing rule refuses another handle of the file of users, for writing or not.
+bool Refused(const Users* users, bool writing) {
+  return users != nullptr && (users->writers > 0 || (writing && users->readers > 0));
+}
+
+}  // namespace
 
 void OsFile::Open(const std::string& name, Access access) {
+  if (access == Access::Append && known_ && name == name_) {
+    AppendAgain();
+    return;
+  }
   CloseQuietly();
-  writing_ = access != Access::Read;
-  bool reopen = access == Access::Append && known_ && name == knownName_;
   known_ = false;
+  writing_ = access != Access::Read;
   if (name.empty()) {
-    fd_ = -1;
     open_ = true;
     return;
   }
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
+  name_ = name;
 
   // Create-or-truncate opens without truncating: the file may turn out to be one the
   // sharing rule refuses, and its bytes must not change then.
   int flags = access == Access::Read     ? O_RDONLY
               : access == Access::Append ? O_WRONLY | O_APPEND
                                          : O_WRONLY | O_CREAT;
-  int fd = sys::Open(name.c_str(), flags | kOpenFlags, 0666);
-  if (fd < 0) {
-    if (errno == ENOENT) throw InOutError(CodeForMissing(name), name);
-    RaiseFromErrno(name);
-  }
-  struct stat info {};
-  int code = 0;
-  int error = 0;  // the system's, where a call failed
-  if (reopen) {
-    info.st_dev = static_cast<dev_t>(device_);
-    info.st_ino = static_cast<ino_t>(inode_);
-    info.st_mode = S_IFREG;
-  }
-  if (!reopen && sys::Fstat(fd, &info) != 0) {
-    error = errno;
-    code = CodeFromErrno(error);
-  } else if (!S_ISREG(info.st_mode)) {
-    code = codes::kAccessDenied;
-  } else {
-    const Users* users = Find(info.st_dev, info.st_ino);
-    if (users != nullptr && (users->writers > 0 || (writing_ && users->readers > 0))) {
-      code = codes::kSharingViolation;
-    }
-  }
-  if (code == 0 && access == Access::CreateFresh && info.st_size != 0 &&
-      sys::Ftruncate(fd, 0) != 0) {
-    error = errno;
-    code = CodeFromErrno(error);
-  }
-  if (code != 0) {
-    sys::Close(fd);
-    throw InOutError(code, name, error);
-  }
-  Users* users = Find(info.st_dev, info.st_ino);
-  if (users == nullptr) {
-    users = &Table().emplace_back();
-    users->device = info.st_dev;
-    users->inode = info.st_ino;
-  }
-  (writing_ ? users->writers : users->readers) += 1;
-  fd_ = fd;
+  FileHandle file(sys::Open(name_.c_str(), flags | kOpenFlags, 0666));
+  if (!file.IsValid()) RaiseOpenFailure(name_);
+  struct stat info;
+  if (sys::Fstat(file.Get(), &info) != 0) RaiseFromErrno(name_);
+  if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, name_);
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  Users* users = Find(device_, inode_, slot_);
+  if (Refused(users, writing_)) throw InOutError(codes::kSharingViolation, name_);
+  if (access == Access::CreateFresh && info.st_size != 0 && sys::Ftruncate(file.Get(), 0) != 0) {
+    RaiseFromErrno(name_);
+  }
+  if (users == nullptr) users = &Add(device_, inode_, slot_);
+  (writing_ ? users->writers : users->readers) += 1;
+  file_ = std::move(file);
   open_ = true;
   known_ = true;
-  if (!reopen) knownName_ = name;
+}
+
+bool OsFile::AppendAgain() {
+  if (!known_) return false;
+  CloseQuietly();
+  known_ = false;
+  writing_ = true;
+  FileHandle file(sys::Open(name_.c_str(), O_WRONLY | O_APPEND | kOpenFlags, 0666));
+  if (!file.IsValid()) RaiseOpenFailure(name_);
+  Users* users = Find(device_, inode_, slot_);
+  if (Refused(users, true)) throw InOutError(codes::kSharingViolation, name_);
+  if (users == nullptr) users = &Add(device_, inode_, slot_);
+  users->writers += 1;
+  file_ = std::move(file);
+  open_ = true;
+  known_ = true;
+  return true;
 }
 
 std::size_t OsFile::Read(char* buffer, std::size_t size) {
-  if (fd_ < 0) throw InOutError(codes::kInvalidHandle);
-  ssize_t got = sys::Read(fd_, buffer, size);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  ssize_t got = sys::Read(file_.Get(), buffer, size);
   if (got < 0) {
     if (errno == EPIPE) return 0;
-    RaiseFromErrno(knownName_);  // the name of the open file, kept at every open
+    RaiseFromErrno(name_);
   }
   return static_cast<std::size_t>(got);
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
-  if (fd_ < 0) throw InOutError(codes::kInvalidHandle);
-  WriteAll(fd_, data, size, knownName_);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  internal::WriteAll(file_.Get(), data, size, name_);
 }
 
-void OsFile::Release() noexcept {
-  if (fd_ >= 0) {
-    Users* users = Find(device_, inode_);
-    if (users != nullptr) {
-      (writing_ ? users->writers : users->readers) -= 1;
-      if (users->readers == 0 && users->writers == 0) {
-        *users = Table().back();
-        Table().pop_back();
-      }
-    }
+void OsFile::Unregister() noexcept {
+  if (file_.IsValid()) {
+    Users* users = Find(device_, inode_, slot_);
+    if (users != nullptr) (writing_ ? users->writers : users->readers) -= 1;
   }
   open_ = false;
-  fd_ = -1;
 }
 
 void OsFile::Close() {
   if (!open_) return;
-  int fd = fd_;
-  Release();
-  if (fd >= 0 && sys::Close(fd) != 0 && errno != EINTR) RaiseFromErrno(knownName_);
+  Unregister();
+  if (!file_.Close()) RaiseFromErrno(name_);
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  int fd = fd_;
-  Release();
-  if (fd >= 0) sys::Close(fd);
+  Unregister();
+  file_.Reset();
+}
+
+// Write and Close written out in line, and every call of this file made in line too: this
+// is the call made for every line of a page.
+[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
+  if (open_ || !AppendAgain()) return false;
+  ssize_t put = sys::Write(file_.Get(), data, size);
+  if (put != static_cast<ssize_t>(size)) {
+    try {
+      if (put < 0) RaiseFromErrno(name_);
+      if (put == 0) throw InOutError(codes::kDiskFull, name_);
+      internal::WriteAll(file_.Get(), data + put, size - static_cast<std::size_t>(put), name_);
+    } catch (...) {
+      CloseQuietly();
+      throw;
+    }
+  }
+  // As Close: the entry AppendAgain left at slot_ is there still.
+  table.users[slot_].writers -= 1;
+  open_ = false;
+  if (!file_.Close()) RaiseFromErrno(name_);
+  return true;
 }
 
 std::size_t OpenFileCount() {
   std::size_t count = 0;
-  for (const Users& users : Table()) count += users.readers + users.writers;
+  for (std::size_t at = 0; at < table.size; ++at) {
+    count += table.users[at].readers + table.users[at].writers;
+  }
   return count;
 }
 
@@ -281,8 +346,6 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
 
 }  // namespace
 
-FileReplacement::~FileReplacement() { Abandon(); }
-
 void FileReplacement::Open(const std::string& name) {
   Abandon();
   if (name.empty() || name.find('\0') != std::string::npos) {
@@ -293,7 +356,9 @@ void FileReplacement::Open(const std::string& name) {
   target_ = FollowLinks(name, info, exists);
   if (exists) {
     if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, target_);
-    if (Find(info.st_dev, info.st_ino) != nullptr) {
+    std::size_t slot = 0;
+    const Users* users = Find(info.st_dev, info.st_ino, slot);
+    if (users != nullptr && !users->Idle()) {
       throw InOutError(codes::kSharingViolation, target_);
     }
     // A rename needs only the folder's permission: without this look, a file the user may
@@ -301,8 +366,8 @@ void FileReplacement::Open(const std::string& name) {
     // folder) would be replaced all the same. Opening it for writing, without truncating,
     // asks the system exactly what a write would need (owner, mode, ACLs, capabilities
     // such as root's, the mount) and changes nothing.
-    int fd = sys::Open(target_.c_str(), O_WRONLY | kOpenFlags, 0);
-    if (fd < 0 || (sys::Close(fd) != 0 && errno != EINTR)) RaiseFromErrno(target_);
+    FileHandle target(sys::Open(target_.c_str(), O_WRONLY | kOpenFlags, 0));
+    if (!target.IsValid() || !target.Close()) RaiseFromErrno(target_);
   }
   mode_t mode = exists ? (info.st_mode & 07777) : 0666;
   for (int tries = 0;; ++tries) {
@@ -310,7 +375,7 @@ void FileReplacement::Open(const std::string& name) {
     int fd =
         sys::Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, mode);
     if (fd >= 0) {
-      fd_ = fd;
+      temporaryFile_.Reset(fd);
       temporary_ = std::move(temporary);
       break;
     }
@@ -327,58 +392,36 @@ void FileReplacement::Open(const std::string& name) {
   }
   // Created files get the permission bits the process's mask leaves; the new file is to
   // have the old one's.
-  if (exists && sys::Fchmod(fd_, mode) != 0) {
+  if (exists && sys::Fchmod(temporaryFile_.Get(), mode) != 0) {
     int error = errno;
     Abandon();
     RaiseFromError(error, target_);
   }
 }
 
-void FileReplacement::Write(const char* data, std::size_t size) {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Write(data, size);
-    return;
-  }
-  if (fd_ < 0) throw InOutError(codes::kFileNotOpen);
-  try {
-    WriteAll(fd_, data, size, target_);
-  } catch (...) {
-    Abandon();
-    throw;
-  }
-}
-
-void FileReplacement::Commit() {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Close();
-    return;
-  }
-  if (fd_ < 0) throw InOutError(codes::kFileNotOpen);
+void FileReplacement::CommitTemporary() {
   auto fail = [this] {
     int error = errno;
     Abandon();
     RaiseFromError(error, target_);
   };
-  if (sys::Fsync(fd_) != 0) fail();
-  int fd = fd_;
-  fd_ = -1;
-  if (sys::Close(fd) != 0 && errno != EINTR) fail();
+  if (sys::Fsync(temporaryFile_.Get()) != 0) fail();
+  if (!temporaryFile_.Close()) fail();
   if (sys::Rename(temporary_.c_str(), target_.c_str()) != 0) fail();
   temporary_.clear();
 
   // The rename lasts once the folder that records it is on the disk too.
-  int folder = sys::Open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags, 0);
-  if (folder < 0) RaiseFromErrno(target_);
-  int synced = sys::Fsync(folder);
+  FileHandle folder(sys::Open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags, 0));
+  if (!folder.IsValid()) RaiseFromErrno(target_);
+  int synced = sys::Fsync(folder.Get());
   int error = errno;
-  sys::Close(folder);
+  folder.Reset();
   // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
   if (synced != 0 && error != EINVAL) RaiseFromError(error, target_);
 }
 
 void FileReplacement::Abandon() noexcept {
-  if (fd_ >= 0) sys::Close(fd_);
-  fd_ = -1;
+  temporaryFile_.Reset();
   if (!temporary_.empty()) sys::Unlink(temporary_.c_str());
   temporary_.clear();
   inPlace_.CloseQuietly();

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/files_shared_win.h"
+#include "platform/files_internal.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
@@ -69,11 +70,8 @@ std::wstring WideName(const std::string& name) {
   return ToWide(CP_ACP, name);
 }
 
-namespace {
-
-// Writes all size bytes to file, the file name's, in calls of at most kMostPerCall.
-// Throws InOutError; a write that moves nothing is a full disk.
-void WriteAll(HANDLE file, const char* data, std::size_t size, const std::string& name) {
+// In calls of at most kMostPerCall.
+void internal::WriteAll(HANDLE file, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
     DWORD put = 0;
     DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
@@ -84,53 +82,81 @@ void WriteAll(HANDLE file, const char* data, std::size_t size, const std::string
   }
 }
 
-}  // namespace
+void FileHandle::Reset(PlatformFile file) noexcept {
+  if (file_ != kNoFile) sys::CloseHandle(file_);
+  file_ = file;
+}
 
-OsFile::~OsFile() { CloseQuietly(); }
+bool FileHandle::Close() noexcept {
+  if (file_ == kNoFile) return true;
+  return sys::CloseHandle(Release()) != FALSE;
+}
 
-void OsFile::Forget() noexcept {}
+namespace {
 
-void OsFile::Open(const std::string& name, Access access) {
-  CloseQuietly();
-  writing_ = access != Access::Read;
-  if (name.empty()) {
-    handle_ = kNoFile;
-    open_ = true;
-    return;
-  }
-  const std::wstring wide = WideName(name);
-
+// The file name, wide as the system's calls take it, opened with access: a disk file,
+// truncated for CreateFresh, at its end for Append. Throws InOutError naming name.
+FileHandle OpenDiskFile(const std::wstring& wide, const std::string& name, Access access) {
   // Create-or-truncate opens without truncating: the name may turn out to be a device,
   // which is refused, and its bytes must not change then.
-  DWORD rights = writing_ ? GENERIC_WRITE : GENERIC_READ;
+  DWORD rights = access != Access::Read ? GENERIC_WRITE : GENERIC_READ;
   // Others may read a file while it is open, and nobody may write it; since no open of
   // the program shares writing, a file open for writing refuses every other open of it.
   DWORD share = FILE_SHARE_READ;
   DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
-  HANDLE handle = sys::OpenHandle(wide.c_str(), rights, share, disposition);
-  if (handle == INVALID_HANDLE_VALUE) RaiseLastError(name);
+  HANDLE opened = sys::OpenHandle(wide.c_str(), rights, share, disposition);
+  if (opened == INVALID_HANDLE_VALUE) RaiseLastError(name);
+  FileHandle file(opened);
+  DWORD code = DiskFileCode(file.Get());
+  if (code == NO_ERROR && access == Access::CreateFresh && !sys::SetEndOfFile(file.Get())) {
+    code = ::GetLastError();
+  } else if (code == NO_ERROR && access == Access::Append && !sys::SeekToEnd(file.Get())) {
+    code = ::GetLastError();
+  }
+  if (code != NO_ERROR) Raise(code, name);
+  return file;
+}
 
-  DWORD code = DiskFileCode(handle);
-  if (code == NO_ERROR && access == Access::CreateFresh && !sys::SetEndOfFile(handle)) {
-    code = ::GetLastError();
-  } else if (code == NO_ERROR && access == Access::Append && !sys::SeekToEnd(handle)) {
-    code = ::GetLastError();
+}  // namespace
+
+void OsFile::Open(const std::string& name, Access access) {
+  if (access == Access::Append && known_ && name == name_) {
+    AppendAgain();
+    return;
   }
-  if (code != NO_ERROR) {
-    sys::CloseHandle(handle);
-    Raise(code, name);
+  CloseQuietly();
+  known_ = false;
+  writing_ = access != Access::Read;
+  if (name.empty()) {
+    open_ = true;
+    return;
   }
-  handle_ = handle;
+  wideName_ = WideName(name);
   name_ = name;
+  file_ = OpenDiskFile(wideName_, name_, access);
   open_ = true;
+  known_ = true;
   ++openCount;
 }
 
+// The name was made wide, and checked, at the open that found it.
+bool OsFile::AppendAgain() {
+  if (!known_) return false;
+  CloseQuietly();
+  known_ = false;
+  writing_ = true;
+  file_ = OpenDiskFile(wideName_, name_, Access::Append);
+  open_ = true;
+  known_ = true;
+  ++openCount;
+  return true;
+}
+
 std::size_t OsFile::Read(char* buffer, std::size_t size) {
-  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
   DWORD got = 0;
   DWORD asked = static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
-  if (!sys::ReadFile(handle_, buffer, asked, &got)) {
+  if (!sys::ReadFile(file_.Get(), buffer, asked, &got)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
     RaiseLastError(name_);
   }
@@ -138,28 +164,38 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
 }
 
 void OsFile::Write(const char* data, std::size_t size) {
-  if (handle_ == kNoFile) throw InOutError(codes::kInvalidHandle);
-  WriteAll(handle_, data, size, name_);
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  internal::WriteAll(file_.Get(), data, size, name_);
 }
 
-void OsFile::Release() noexcept {
-  if (handle_ != kNoFile) --openCount;
+void OsFile::Unregister() noexcept {
+  if (file_.IsValid()) --openCount;
   open_ = false;
-  handle_ = kNoFile;
 }
 
 void OsFile::Close() {
   if (!open_) return;
-  HANDLE handle = handle_;
-  Release();
-  if (handle != kNoFile && !sys::CloseHandle(handle)) RaiseLastError(name_);
+  Unregister();
+  if (!file_.Close()) RaiseLastError(name_);
 }
 
 void OsFile::CloseQuietly() noexcept {
   if (!open_) return;
-  HANDLE handle = handle_;
-  Release();
-  if (handle != kNoFile) sys::CloseHandle(handle);
+  Unregister();
+  file_.Reset();
+}
+
+// Every call of this file made in line: this is the call made for every line of a page.
+[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
+  if (open_ || !AppendAgain()) return false;
+  try {
+    Write(data, size);
+  } catch (...) {
+    CloseQuietly();
+    throw;
+  }
+  Close();
+  return true;
 }
 
 std::size_t OpenFileCount() { return openCount; }
@@ -172,38 +208,37 @@ std::size_t OpenFileCount() { return openCount; }
 // also given to the new file when it is made, so that they hold where ReplaceFileW keeps
 // none (Wine's) and when the new file has to be moved instead. Windows programs make no
 // symbolic links.
-FileReplacement::~FileReplacement() { Abandon(); }
-
 void FileReplacement::Open(const std::string& name) {
   Abandon();
   if (name.empty()) throw InOutError(codes::kInvalidFilename, name);
   const std::wstring wideTarget = WideName(name);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  HANDLE existing = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
-  if (existing == INVALID_HANDLE_VALUE) {
+  HANDLE opened = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
+  replacing_ = opened != INVALID_HANDLE_VALUE;
+  if (!replacing_) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError(name);
   } else {
-    DWORD type = sys::GetFileType(existing);
+    FileHandle existing(opened);
+    DWORD type = sys::GetFileType(existing.Get());
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
     DWORD old = 0;
-    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::AttributesOf(existing, &old)) {
+    if (code == NO_ERROR && type == FILE_TYPE_DISK && !sys::AttributesOf(existing.Get(), &old)) {
       code = ::GetLastError();
     }
-    if (!sys::CloseHandle(existing) && code == NO_ERROR) code = ::GetLastError();
+    if (!existing.Close() && code == NO_ERROR) code = ::GetLastError();
     if (code != NO_ERROR) Raise(code, name);
     if (type != FILE_TYPE_DISK) throw InOutError(codes::kAccessDenied, name);
     constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (old & kCarried) attributes = old & kCarried;
   }
-  replacing_ = existing != INVALID_HANDLE_VALUE;
   target_ = name;
   for (int tries = 0;; ++tries) {
     std::string temporary = TemporaryName(target_, "\\/:");
     std::wstring wide = WideName(temporary);
     HANDLE handle = sys::OpenHandle(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_ = handle;
+      temporaryFile_.Reset(handle);
       temporary_ = std::move(temporary);
       return;
     }
@@ -221,36 +256,15 @@ void FileReplacement::Open(const std::string& name) {
   }
 }
 
-void FileReplacement::Write(const char* data, std::size_t size) {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Write(data, size);
-    return;
-  }
-  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
-  try {
-    WriteAll(handle_, data, size, target_);
-  } catch (const InOutError&) {
-    Abandon();
-    throw;
-  }
-}
-
-void FileReplacement::Commit() {
-  if (inPlace_.IsOpen()) {
-    inPlace_.Close();
-    return;
-  }
-  if (handle_ == kNoFile) throw InOutError(codes::kFileNotOpen);
+void FileReplacement::CommitTemporary() {
   auto fail = [this] {
     DWORD code = ::GetLastError();
     Abandon();
     Raise(code, target_);
   };
   // ReplaceFileW does not write through: the new contents reach the disk first.
-  if (!sys::FlushFileBuffers(handle_)) fail();
-  HANDLE handle = handle_;
-  handle_ = kNoFile;
-  if (!sys::CloseHandle(handle)) fail();
+  if (!sys::FlushFileBuffers(temporaryFile_.Get())) fail();
+  if (!temporaryFile_.Close()) fail();
   const std::wstring from = WideName(temporary_);
   const std::wstring to = WideName(target_);
   if (!replacing_) {
@@ -276,8 +290,7 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::Abandon() noexcept {
-  if (handle_ != kNoFile) sys::CloseHandle(handle_);
-  handle_ = kNoFile;
+  temporaryFile_.Reset();
   // The temporary name passed WideName when the file was made.
   if (!temporary_.empty()) sys::RemoveFile(ToWide(CP_ACP, temporary_).c_str());
   temporary_.clear();

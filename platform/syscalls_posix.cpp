@@ -37,11 +37,12 @@ Result Retrying(Call call, std::size_t asked, Make make) {
   }
 }
 
+}  // namespace
+
 // The lowest descriptors are the standard streams. A program started with one of them
 // closed would otherwise get a file there, and whatever is written to that stream (a
 // library's warning) would land in the user's file.
-constexpr int kFirstFileDescriptor = 3;
-
+//
 // Moves fd, which took the place of a closed standard stream, above the streams, and
 // leaves /dev/null in that place, so that later opens land above it at once and the
 // stream's writes go nowhere. Returns the new descriptor, or -1 (errno set) with fd closed
@@ -62,9 +63,7 @@ int AboveStandardStreams(int fd, const char* name, int flags) {
   return moved;
 }
 
-}  // namespace
-
-int Open(const char* name, int flags, mode_t mode) {
+int OpenHooked(const char* name, int flags, mode_t mode) {
   int fd = Retrying<int>(Call::Open, 0,
                          [&](std::size_t) { return ::open(name, flags | O_CLOEXEC, mode); });
   if (fd >= 0 && fd < kFirstFileDescriptor) return AboveStandardStreams(fd, name, flags);
@@ -134,7 +133,7 @@ ssize_t Read(int fd, void* buffer, size_t size) {
                            [&](std::size_t most) { return ::read(fd, buffer, most); });
 }
 
-ssize_t Write(int fd, const void* data, size_t size) {
+ssize_t WriteHooked(int fd, const void* data, size_t size) {
   return Retrying<ssize_t>(Call::Write, size,
                            [&](std::size_t most) { return ::write(fd, data, most); });
 }
@@ -161,7 +160,7 @@ int LockExclusive(int fd) {
   });
 }
 
-int Close(int fd) {
+int CloseHooked(int fd) {
   Outcome outcome = Asked(Call::Close);
   if (outcome.kind == Outcome::Kind::Fail) {
     // The descriptor must still be released, as a real failed close releases it.

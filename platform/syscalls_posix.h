@@ -5,9 +5,12 @@
 // call fail with a chosen errno, or a read or write move fewer bytes than asked.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/fault_hook.h"
@@ -16,7 +19,7 @@ namespace platform::sys {
 
 // Never gives a standard stream's descriptor (0, 1 or 2): a file opened while one of them
 // is closed is moved above them, and /dev/null takes the stream's place.
-int Open(const char* name, int flags, mode_t mode);
+inline int Open(const char* name, int flags, mode_t mode);
 // The file's device, inode, type and size (the other fields are zero). Made with statx,
 // asking for no more than that; where the system refuses statx (ENOSYS, or EPERM from a
 // sandbox), with fstat, and with fstat from then on.
@@ -35,7 +38,7 @@ int Fsync(int fd);
 int Rename(const char* from, const char* to);
 int Unlink(const char* name);
 ssize_t Read(int fd, void* buffer, size_t size);
-ssize_t Write(int fd, const void* data, size_t size);
+inline ssize_t Write(int fd, const void* data, size_t size);
 int Ftruncate(int fd, off_t length);
 // Takes an exclusive lock of the whole file open as fd, held by that descriptor's open
 // file description (F_OFD_SETLK; flock where the system has no such locks), without
@@ -43,6 +46,35 @@ int Ftruncate(int fd, off_t length);
 // writing.
 int LockExclusive(int fd);
 // Never retried: after close returns, the descriptor is gone whatever the result.
-int Close(int fd);
+inline int Close(int fd);
+
+// Open, Write and Close are made for every line of a page: their common case, no hook and
+// no interruption, is written here in line, and the rest is left to these.
+int OpenHooked(const char* name, int flags, mode_t mode);
+int AboveStandardStreams(int fd, const char* name, int flags);
+ssize_t WriteHooked(int fd, const void* data, size_t size);
+int CloseHooked(int fd);
+
+inline constexpr int kFirstFileDescriptor = 3;  // the lowest descriptor not a standard stream
+
+inline int Open(const char* name, int flags, mode_t mode) {
+  if (detail::answer == nullptr) {
+    int fd = ::open(name, flags | O_CLOEXEC, mode);
+    if (fd >= kFirstFileDescriptor) return fd;
+    if (fd >= 0) return AboveStandardStreams(fd, name, flags);
+    if (errno != EINTR) return fd;
+  }
+  return OpenHooked(name, flags, mode);
+}
+
+inline ssize_t Write(int fd, const void* data, size_t size) {
+  if (detail::answer == nullptr) {
+    ssize_t put = ::write(fd, data, size);
+    if (put >= 0 || errno != EINTR) return put;
+  }
+  return WriteHooked(fd, data, size);
+}
+
+inline int Close(int fd) { return detail::answer == nullptr ? ::close(fd) : CloseHooked(fd); }
 
 }  // namespace platform::sys

@@ -12,6 +12,19 @@ namespace platform {
 namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
+
+// Most lines and their breaks lie whole in the buffer, where one search finds both. With
+// lines ending at CR: the CR that ends the line at pos of data (len bytes, the first 0x1A
+// at endByte, pos before it), with next set to where the next line begins, when the byte
+// after the CR is in data too (to tell whether a LF follows); nullptr otherwise.
+inline const char* CrInBuffer(const char* data, std::size_t pos, std::size_t endByte,
+                              std::size_t len, std::size_t& next) {
+  const char* cr = static_cast<const char*>(std::memchr(data + pos, kCR, endByte - pos));
+  if (cr == nullptr || static_cast<std::size_t>(cr - data) + 1 >= len) return nullptr;
+  next = static_cast<std::size_t>(cr - data) + 1;
+  if (data[next] == kLF) ++next;
+  return cr;
+}
 }  // namespace
 
 TextFile::TextFile(std::size_t bufferSize) : bufferSize_(std::max<std::size_t>(bufferSize, 1)) {}
@@ -22,17 +35,21 @@ void TextFile::Bind(std::string name) {
   name_ = std::move(name);
 }
 
-void TextFile::Open(Access access) {
-  if (IsOpen()) CloseText();
-  pos_ = len_ = 0;
+void TextFile::Restart() noexcept {
+  pos_ = len_ = endByte_ = 0;
   atEnd_ = false;
   sawCr_ = sawLf_ = false;
-  writeBuffer_.clear();
-  file_.Open(name_, access);
+  held_ = 0;
+}
+
+void TextFile::Open(Access access) {
+  if (IsOpen()) CloseText();
+  Restart();
+  // Appending again to the file of the last open takes it as found then (OsFile).
+  if (access != Access::Append || !file_.AppendAgain()) file_.Open(name_, access);
   mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
-  if (mode_ == Mode::Reading && readBuffer_.size() != bufferSize_) {
-    readBuffer_.assign(bufferSize_, 0);
-  }
+  std::unique_ptr<char[]>& buffer = mode_ == Mode::Reading ? readBuffer_ : writeBuffer_;
+  if (buffer == nullptr) buffer.reset(new char[bufferSize_]);
 }
 
 void TextFile::OpenForRead() { Open(Access::Read); }
@@ -61,12 +78,12 @@ bool TextFile::Fill() {
 bool TextFile::Refill() {
   // Emptied before the read, so that a failed read leaves no old bytes to be read again.
   pos_ = len_ = endByte_ = 0;
-  len_ = file_.Read(readBuffer_.data(), readBuffer_.size());
+  len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;
     return false;
   }
-  const char* data = readBuffer_.data();
+  const char* data = readBuffer_.get();
   // Found once per read, so that the search for a break looks for CR alone.
   const void* end = std::memchr(data, kEndOfFileByte, len_);
   endByte_ = end == nullptr ? len_ : static_cast<std::size_t>(static_cast<const char*>(end) - data);
@@ -81,14 +98,14 @@ bool TextFile::Refill() {
 std::size_t TextFile::BytesBeforeBreak() {
   if (lineEnds_ == LineEnds::CrOrLf) return BytesBeforeCrOrLf();
   // Fill has made pos_ readable, so pos_ < endByte_ (a 0x1A at pos_ is the end).
-  const char* begin = readBuffer_.data() + pos_;
+  const char* begin = readBuffer_.get() + pos_;
   const void* cr = std::memchr(begin, kCR, endByte_ - pos_);
   return cr == nullptr ? endByte_ - pos_
                        : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
 }
 
 std::size_t TextFile::BytesBeforeCrOrLf() {
-  const char* data = readBuffer_.data();
+  const char* data = readBuffer_.get();
   // The next LF is kept for the lines before it, and the CR is searched for only up to
   // it: searching from every line for a byte the buffer lacks would cross the rest of
   // the buffer each time.
@@ -114,33 +131,69 @@ bool TextFile::TakeLine(std::string& line, std::size_t most) {
     std::size_t count = BytesBeforeBreak();
     std::size_t room = most - line.size();
     if (count > room) {
-      line.append(readBuffer_.data() + pos_, room);
+      line.append(readBuffer_.get() + pos_, room);
       pos_ += room;
       return false;
     }
-    line.append(readBuffer_.data() + pos_, count);
+    line.append(readBuffer_.get() + pos_, count);
     pos_ += count;
     if (pos_ != len_) return true;  // at a break, or at a 0x1A that Fill will see
   }
   return true;
 }
 
-void TextFile::SkipToNextLine() {
+std::size_t TextFile::SkipToNextLine() {
   RequireReading();
+  std::size_t passed = 0;
   while (Fill()) {
-    pos_ += BytesBeforeBreak();
+    const std::size_t count = BytesBeforeBreak();
+    pos_ += count;
+    passed += count;
     if (pos_ == len_) continue;
     const char at = readBuffer_[pos_];
-    if (at == kEndOfFileByte) return;
+    if (at == kEndOfFileByte) break;
     ++pos_;  // the CR, or a LF that ends the line
     if (at == kCR && Fill() && readBuffer_[pos_] == kLF) ++pos_;
-    return;
+    break;
   }
+  return passed;
 }
 
 void TextFile::NextLine(std::string& line) {
+  if (mode_ == Mode::Reading && lineEnds_ == LineEnds::Cr && pos_ < endByte_) {
+    const char* data = readBuffer_.get();
+    std::size_t next = 0;
+    if (const char* cr = CrInBuffer(data, pos_, endByte_, len_, next)) {
+      line.clear();
+      line.append(data + pos_, static_cast<std::size_t>(cr - (data + pos_)));
+      pos_ = next;
+      return;
+    }
+  }
   TakeLine(line);
   SkipToNextLine();
+}
+
+std::int64_t TextFile::SkipLines(std::uint64_t& textBytes) {
+  std::int64_t lines = 0;
+  while (!AtFileEnd()) {
+    if (lineEnds_ == LineEnds::Cr) {
+      const char* data = readBuffer_.get();
+      std::size_t next = 0;
+      while (pos_ < endByte_) {
+        const char* cr = CrInBuffer(data, pos_, endByte_, len_, next);
+        if (cr == nullptr) break;
+        textBytes += static_cast<std::size_t>(cr - (data + pos_));
+        ++lines;
+        pos_ = next;
+      }
+      if (AtFileEnd()) break;
+    }
+    // A line that crosses into the next buffer, or every line where a lone LF ends one.
+    textBytes += SkipToNextLine();
+    ++lines;
+  }
+  return lines;
 }
 
 char TextFile::TakeByte() {
@@ -149,38 +202,62 @@ char TextFile::TakeByte() {
   return readBuffer_[pos_++];
 }
 
-bool TextFile::AtFileEnd() {
+bool TextFile::AtFileEndAfterBuffer() {
   RequireReading();
   return !Fill();
 }
 
 void TextFile::PutText(std::string_view text) {
   RequireWriting();
-  if (writeBuffer_.size() + text.size() <= bufferSize_) {
-    writeBuffer_.append(text);
-    return;
+  if (held_ + text.size() > bufferSize_) {
+    Flush();
+    if (text.size() >= bufferSize_) {
+      file_.Write(text.data(), text.size());
+      return;
+    }
   }
-  Flush();
-  if (text.size() >= bufferSize_) {
-    file_.Write(text.data(), text.size());
-  } else {
-    writeBuffer_.append(text);
-  }
+  if (!text.empty()) std::memcpy(writeBuffer_.get() + held_, text.data(), text.size());
+  held_ += text.size();
 }
 
 void TextFile::PutLine(std::string_view text) {
+  if (mode_ == Mode::Writing && held_ + text.size() + 2 <= bufferSize_) {
+    char* at = writeBuffer_.get() + held_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at[text.size()] = kCR;
+    at[text.size() + 1] = kLF;
+    held_ += text.size() + 2;
+    return;
+  }
   PutText(text);
   PutText("\r\n");
 }
 
+void TextFile::AppendLine(std::string_view text) {
+  // A line that fits the buffer, to the file this handle appended to last: the bytes are
+  // put together here and handed over in one step, which makes the same three calls.
+  if (mode_ == Mode::Closed && writeBuffer_ != nullptr && text.size() + 2 <= bufferSize_) {
+    char* bytes = writeBuffer_.get();
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = kCR;
+    bytes[text.size() + 1] = kLF;
+    // Of what an open forgets, only this can be asked of a closed handle.
+    sawCr_ = sawLf_ = false;
+    if (file_.AppendAgain(bytes, text.size() + 2)) return;
+  }
+  OpenForAppend();
+  PutLine(text);
+  CloseText();
+}
+
 void TextFile::Flush() {
-  if (writeBuffer_.empty()) return;
+  if (held_ == 0) return;
   // Emptied whatever the outcome: bytes that failed to go out are not offered again.
   struct Emptied {
-    std::string& bytes;
-    ~Emptied() { bytes.clear(); }
-  } emptied{writeBuffer_};
-  file_.Write(writeBuffer_.data(), writeBuffer_.size());
+    std::size_t& held;
+    ~Emptied() { held = 0; }
+  } emptied{held_};
+  file_.Write(writeBuffer_.get(), held_);
 }
 
 void TextFile::CloseText() {
@@ -200,7 +277,7 @@ void TextFile::CloseText() {
 
 void TextFile::CloseQuietly() noexcept {
   mode_ = Mode::Closed;
-  writeBuffer_.clear();
+  held_ = 0;
   file_.CloseQuietly();
 }
 

@@ -16,9 +16,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -74,18 +75,31 @@ class TextFile {
   // line and the rest of the line not read, when the line is longer.
   bool TakeLine(std::string& line, std::size_t most);
   // Consumes up to and including the next break (a CR and one LF right after it, or with
-  // LineEnds::CrOrLf a lone LF); stops at the end.
-  void SkipToNextLine();
+  // LineEnds::CrOrLf a lone LF); stops at the end. Returns how many bytes of the line it
+  // passed, the break not counted: the length TakeLine would have given the line.
+  std::size_t SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
   void NextLine(std::string& line);
+  // SkipToNextLine until AtFileEnd: passes over every line left, copying none. Returns how
+  // many lines there were, and adds the bytes of their text (breaks not counted) to
+  // textBytes.
+  std::int64_t SkipLines(std::uint64_t& textBytes);
   // The next byte, consumed (at a CR LF break the CR alone); at the end 0x1A, consuming
   // nothing.
   char TakeByte();
   // True when no bytes remain or the next byte is 0x1A; consumes nothing.
-  bool AtFileEnd();
+  bool AtFileEnd() {
+    // A byte before the first 0x1A in the buffer: not the end.
+    return mode_ == Mode::Reading && pos_ < endByte_ ? false : AtFileEndAfterBuffer();
+  }
 
   void PutText(std::string_view text);
   void PutLine(std::string_view text);  // text, then CR LF
+
+  // OpenForAppend, PutLine(text) and CloseText in one call, with the same system calls and
+  // the same failures: how a page is appended line by line. A handle open is closed first,
+  // as OpenForAppend does.
+  void AppendLine(std::string_view text);
 
   // Hands over held bytes and closes; the file is released even when that fails.
   void CloseText();
@@ -98,10 +112,13 @@ class TextFile {
   enum class Mode { Closed, Reading, Writing };
 
   void Open(Access access);
+  // Forgets what was read and held since the last open.
+  void Restart() noexcept;
   void RequireReading() const;
   void RequireWriting() const;
   // Makes a byte available at pos_ unless the file is at its end; returns false at end.
   bool Fill();
+  bool AtFileEndAfterBuffer();
   // Reads the next bufferful; returns false at the end of the file.
   bool Refill();
   // Bytes from pos_ up to the next break or 0x1A in the buffer, or to its end.
@@ -113,7 +130,8 @@ class TextFile {
   Mode mode_ = Mode::Closed;
   OsFile file_;
   std::size_t bufferSize_;
-  std::vector<char> readBuffer_;
+  // bufferSize_ bytes each, made when the handle is first open for reading or for writing.
+  std::unique_ptr<char[]> readBuffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::size_t endByte_ = 0;  // where the first 0x1A at or after pos_ is, or len_
@@ -125,7 +143,8 @@ class TextFile {
   bool lfKnown_ = false;
   bool sawCr_ = false;  // the bytes read since the open hold a CR
   bool sawLf_ = false;  // ... a LF
-  std::string writeBuffer_;
+  std::unique_ptr<char[]> writeBuffer_;
+  std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };
 
 }  // namespace platform

@@ -18,8 +18,8 @@ declare -A uses=(
   [wayland]="weston qt6-wayland"
   # The fuzzer: clang and its libFuzzer.
   [fuzz]="clang libclang-rt-14-dev"
-  # make bench and the whole-process scripts beside it.
-  [bench]="libbenchmark-dev time"
+  # make bench and the whole-process scripts beside it (valgrind counts instructions).
+  [bench]="libbenchmark-dev time valgrind"
   # The Windows program: the cross compiler, GoogleTest's sources for its tests, Wine
   # with its fonts and a Russian locale for code page 1251.
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64

@@ -15,6 +15,10 @@ namespace files_test {
 // code, 0 for none.
 int OpenCode(const std::string& name, platform::Access access);
 
+// The system's own handle of the existing file name, opened for reading straight from the
+// system, past the file layer.
+platform::PlatformFile OpenForReading(const std::string& name);
+
 // One open that must fail with code (0: must succeed).
 struct OpenCase {
   std::string name;

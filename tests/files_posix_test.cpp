@@ -26,6 +26,10 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
+platform::PlatformFile OpenForReading(const std::string& name) {
+  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 std::vector<OpenCase> PlatformOpenCases(const testing_support::TempDir& dir) {
   return {{"a name too long", dir.File(std::string(300, 'n')), Access::CreateFresh, 3}};
 }

@@ -12,11 +12,19 @@
 #include "platform/errors.h"
 #include "platform/page_lock.h"
 #include "platform/text_file.h"
+#include "platform/wide_text_win.h"
 #include "tests/files_platform.h"
 
 namespace files_test {
 
 using platform::Access;
+
+platform::PlatformFile OpenForReading(const std::string& name) {
+  const std::wstring wide = platform::ToWide(CP_ACP, name);
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? platform::kNoFile : file;
+}
 
 std::vector<OpenCase> PlatformOpenCases(const testing_support::TempDir& dir) {
   std::vector<OpenCase> cases = {

@@ -790,6 +790,10 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
   for (int k = 0; k < 90; ++k) big += std::string(1000, char('a' + k % 26)) + "\r\n";
   big += "no final break";
   const std::string blocks = "X\r\n#\r\nY1\r\nY2\r\n#\r\nZ\r\n";
+  // Each larger than the room a page is first given beyond its source lines, the second
+  // larger than the room the first left.
+  const std::string largeBlocks = std::string(70000, 'x') + "\r\n#\r\n" + std::string(100000, 'y') +
+                                  "\r\n" + std::string(90000, 'z') + "\r\n#\r\nsmall\r\n";
   using platform::sys::Call;
   std::vector<WholePagesCase> cases = {
       {"CR LF", "a\r\nb\r\nc\r\n", blocks, "2", "src.html"},
@@ -807,6 +811,8 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
       {"page 1 is the source", "a\r\nb", blocks, "2", "out1.html", {{"out1.html", "s1\r\ns2"}}},
       {"page folder in the way", "a\r\nb", blocks, "2", "src.html", {{"out2.html/", ""}}},
       {"large source", big, blocks, "45", "src.html"},
+      {"blocks larger than the room made for them", big, largeBlocks, "45", "src.html"},
+      {"lone CR breaks, each a byte more on the page", "a\rb\rc\r", largeBlocks, "2", "src.html"},
       {"page past the file-size limit", big, blocks, "45", "src.html", {}, nullptr, 70000},
       {"page past the file-size limit, short pages",
        "a\r\nb\r\nc",

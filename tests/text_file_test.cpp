@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
 #include "tests/fuzz/line_model.h"
+#include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -160,8 +161,8 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
   TempDir dir;
   std::mt19937 random(20261224);
   const std::string alphabet = "ab\r\n\r\n\x1A"s + '\0';
-  const char* const names[] = {"TakeLine", "SkipToNextLine", "NextLine",
-                               "TakeByte", "AtFileEnd",      "OpenForRead again"};
+  const char* const names[] = {"TakeLine",  "SkipToNextLine",    "NextLine", "TakeByte",
+                               "AtFileEnd", "OpenForRead again", "SkipLines"};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes(random() % 24, ' ');
     for (char& b : bytes) b = alphabet[random() % alphabet.size()];
@@ -186,10 +187,14 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
           real = line;
           model = expected.TakeLine();
           break;
-        case 1:
-          file.SkipToNextLine();
+        case 1: {
+          // It passes as many bytes as TakeLine would have taken.
+          real = std::to_string(file.SkipToNextLine());
+          model::LineModel taken = expected;
+          model = std::to_string(taken.TakeLine().size());
           expected.SkipToNextLine();
           break;
+        }
         case 2:
           file.NextLine(line);
           real = line;
@@ -207,6 +212,16 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
           file.OpenForRead();
           expected.Restart();
           break;
+        case 6: {
+          // Every line left, and their bytes, as NextLine would have read them.
+          std::uint64_t bytes = 0;
+          const std::int64_t skipped = file.SkipLines(bytes);
+          real = std::to_string(skipped) + " lines, " + std::to_string(bytes);
+          std::size_t lines = 0, modelBytes = 0;
+          for (; !expected.AtFileEnd(); ++lines) modelBytes += expected.NextLine().size();
+          model = std::to_string(lines) + " lines, " + std::to_string(modelBytes);
+          break;
+        }
       }
       ASSERT_EQ(Visible(real), Visible(model))
           << "bytes " << Visible(bytes) << ", buffer " << size << (lfLines ? ", LF lines" : "")
@@ -318,6 +333,122 @@ TEST(TextFileWrite, CreateFreshTruncatesAndOpenForAppendAddsAtTheEnd) {
     file.CloseText();
   }
   EXPECT_EQ(ReadBytes(dir.File("out")), "a\r\nb\r\n");
+}
+
+// AppendLine is OpenForAppend, PutLine and CloseText made at once: the same system calls in
+// the same order, the same bytes on disk, and under a fault at any one of those calls the
+// same failure, the same file, and nothing left open.
+TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
+  using platform::sys::Outcome;
+  enum class Before { Created, Bound, Reading };
+  const struct {
+    const char* name;
+    std::size_t bufferSize;
+    Before before;  // what the handle did last before the lines
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short lines", TextFile::kDefaultBufferSize, Before::Created, {"a", "", "<p>line</p>"}},
+      {"a line that fills the buffer with its break", 8, Before::Created, {"123456", "x"}},
+      {"a line one byte too long for the buffer", 8, Before::Created, {"1234567", "x"}},
+      {"a line longer than the buffer", 8, Before::Created, {"1234567890", "x"}},
+      {"the first lines after a bind", TextFile::kDefaultBufferSize, Before::Bound, {"a", "b"}},
+      {"lines while the handle reads the file",
+       TextFile::kDefaultBufferSize,
+       Before::Reading,
+       {"a", "b"}},
+  };
+  struct Outcomes {
+    std::vector<platform::sys::Call> calls;
+    int code = 0;  // of the line that failed, 0 when none did
+    std::string bytes;
+    std::size_t open = 0;
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    // Each way of appending, with call number at (from 1; 0 for none) answered by outcome.
+    auto append = [&](bool inOneCall, std::size_t at, Outcome outcome) {
+      const std::string name = dir.File(inOneCall ? "one call" : "three steps");
+      WriteBytes(name, "old\r\n");
+      TextFile file(c.bufferSize);
+      file.Bind(name);
+      if (c.before == Before::Created) {
+        file.CreateFresh();
+        file.CloseText();
+      } else if (c.before == Before::Reading) {
+        file.OpenForRead();
+      }
+      Outcomes result;
+      {
+        testing_support::FaultPlan plan(at, outcome);
+        try {
+          for (const std::string& line : c.lines) {
+            if (inOneCall) {
+              file.AppendLine(line);
+            } else {
+              file.OpenForAppend();
+              file.PutLine(line);
+              file.CloseText();
+            }
+          }
+        } catch (const platform::InOutError& error) {
+          result.code = error.Code();
+          file.CloseQuietly();
+        }
+        result.calls = plan.Calls();
+      }
+      result.bytes = ReadBytes(name);
+      result.open = platform::OpenFileCount();
+      return result;
+    };
+    const std::size_t calls = append(false, 0, Outcome::Happen()).calls.size();
+    for (std::size_t at = 0; at <= calls; ++at) {
+      for (Outcome outcome : {Outcome::Fail(EIO), Outcome::Short(1)}) {
+        const Outcomes steps = append(false, at, outcome);
+        const Outcomes oneCall = append(true, at, outcome);
+        const std::string where = std::string(c.name) + ", call " + std::to_string(at) +
+                                  (outcome.kind == Outcome::Kind::Fail ? " fails" : " is short");
+        EXPECT_EQ(oneCall.calls, steps.calls) << where;
+        EXPECT_EQ(oneCall.code, steps.code) << where;
+        EXPECT_EQ(Visible(oneCall.bytes), Visible(steps.bytes)) << where;
+        EXPECT_EQ(oneCall.open, 0u) << where;
+      }
+    }
+  }
+}
+
+// A page appended line by line is the file found when it was created, and the sharing
+// rules hold for it all the same: while another name of it is open, a line is refused with
+// 32, and once that name is closed the next line goes on. Other files opened and closed
+// meanwhile take the places the page's file had in the table of open files.
+TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
+  TempDir dir;
+  const std::string page = dir.File("page.html");
+  for (const char* other : {"a", "b", "c"}) WriteBytes(dir.File(other), other);
+  TextFile out;
+  out.Bind(page);
+  out.CreateFresh();
+  out.CloseText();
+  out.AppendLine("one");
+  for (const char* other : {"a", "b", "c"}) {
+    TextFile meanwhile;
+    meanwhile.Bind(dir.File(other));
+    meanwhile.OpenForRead();
+  }
+  {
+    TextFile reader;
+    reader.Bind(dir.Path() + "/./page.html");
+    reader.OpenForRead();
+    try {
+      out.AppendLine("refused");
+      ADD_FAILURE() << "a line appended while the page is open for reading";
+    } catch (const platform::InOutError& error) {
+      EXPECT_EQ(error.Code(), 32);
+    }
+    reader.CloseText();
+  }
+  out.AppendLine("two");
+  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\n");
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST(TextFileLongLine, FiftyMegabyteLineIsReadAndWrittenWhole) {

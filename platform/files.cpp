@@ -1,0 +1,34 @@
+// The part of the file layer that no system changes.
+#include "platform/files.h"
+
+#include "platform/errors.h"
+#include "platform/files_internal.h"
+
+namespace platform {
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+void FileReplacement::Write(const char* data, std::size_t size) {
+  if (inPlace_.IsOpen()) {
+    inPlace_.Write(data, size);
+    return;
+  }
+  if (!temporaryFile_.IsValid()) throw InOutError(codes::kFileNotOpen);
+  try {
+    internal::WriteAll(temporaryFile_.Get(), data, size, target_);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void FileReplacement::Commit() {
+  if (inPlace_.IsOpen()) {
+    inPlace_.Close();
+    return;
+  }
+  if (!temporaryFile_.IsValid()) throw InOutError(codes::kFileNotOpen);
+  CommitTemporary();
+}
+
+}  // namespace platform
