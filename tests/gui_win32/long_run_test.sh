@@ -23,7 +23,6 @@ source "$(dirname "$0")/../support/long_batch.sh"
 
 main_title="Tamblet Ver 2.0 for Windows"
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
-page_exists() { [ -f "$work/pages/out$1.html" ]; }
 run_done() { cmp -s "$work/pages/out$batch_pages.html" "$work/series/out$batch_pages.html"; }
 left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}'; }
 moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
@@ -42,19 +41,6 @@ start() {
 }
 
 stop() { desktop_stop; }
-
-# From the focus at start ("Размножить"): the three fields typed, then Space on the
-# button starts the run.
-start_run() {
-  key Tab
-  type_text page.html
-  key Tab Tab
-  type_text 2
-  key Tab
-  type_text pages/out
-  key Tab space
-  wait_for page_exists 1 || fail "the run did not start"
-}
 
 # The taskbar object's calls as Wine notes them, the first of each kind only: "state
 # FLAGS" and "value DONE of TOTAL" (Wine writes the numbers in hexadecimal).

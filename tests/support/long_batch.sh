@@ -25,6 +25,22 @@ write_long_batch() {
   }'
 }
 
+# Whether page k of the batch is on disk.
+page_exists() { [ -f "$work/pages/out$1.html" ]; }
+
+# From the focus at start of the main window ("Размножить"): the three fields typed, then Space on the
+# button starts the run.
+start_run() {
+  key Tab
+  type_text page.html
+  key Tab Tab
+  type_text 2
+  key Tab
+  type_text pages/out
+  key Tab space
+  wait_for page_exists 1 || fail "the run did not start"
+}
+
 # The number of pages on disk.
 pages_written() { find "$work/pages" -name 'out*.html' | wc -l; }
 

@@ -19,7 +19,6 @@ last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
 has_focus() { [ "$(last_focus)" = "$1" ]; }
 has_box() { grep -q '^box ' "$work/log"; }
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
-page_exists() { [ -f "$work/pages/out$1.html" ]; }
 left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}'; }
 moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
 # The last page of the batch is whole.
@@ -36,19 +35,6 @@ start() {
 }
 
 stop() { desktop_stop; }
-
-# From the focus at start ("Размножить"): the three fields typed, then Space on the
-# button starts the run.
-start_run() {
-  key Tab
-  type_text page.html
-  key Tab Tab
-  type_text 2
-  key Tab
-  type_text pages/out
-  key Tab space
-  wait_for page_exists 1 || fail "the run did not start"
-}
 
 # --- cases --------------------------------------------------------------------------
 
