@@ -9,8 +9,8 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/files_shared_posix.h"
 #include "platform/files_internal.h"
+#include "platform/files_shared_posix.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
 

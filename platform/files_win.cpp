@@ -12,8 +12,8 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/files_shared_win.h"
 #include "platform/files_internal.h"
+#include "platform/files_shared_win.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_win.h"
