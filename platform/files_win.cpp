@@ -23,19 +23,16 @@ namespace platform {
 // files.h names the handle type without windows.h.
 static_assert(std::is_same_v<PlatformFile, HANDLE>);
 
+void Raise(DWORD code, const std::string& name) {
+  throw InOutError(static_cast<int>(code), name, static_cast<int>(code));
+}
+
+void RaiseLastError(const std::string& name) { Raise(::GetLastError(), name); }
+
 namespace {
 
 // Files open through the layer, for OpenFileCount.
 std::atomic<std::size_t> openCount{0};
-
-// The failure of a call on the file name, with the system's code: the program's
-// messages were written for these very numbers, so the code and the system's number are
-// one.
-[[noreturn]] void Raise(DWORD code, const std::string& name) {
-  throw InOutError(static_cast<int>(code), name, static_cast<int>(code));
-}
-
-[[noreturn]] void RaiseLastError(const std::string& name) { Raise(::GetLastError(), name); }
 
 // The most one ReadFile or WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;

@@ -26,8 +26,8 @@ class PageLock {
   PageLock() = default;
   PageLock(const PageLock&) = delete;
   PageLock& operator=(const PageLock&) = delete;
-  // A lock still held is released quietly.
-  ~PageLock();
+  // A lock still held is released quietly, by its handle's owner.
+  ~PageLock() = default;
 
   // Takes the lock of the page name, creating the page empty when there is none; an
   // existing page keeps every byte. A lock still held is released quietly first. Throws
@@ -40,12 +40,12 @@ class PageLock {
   // handle (the lock is released all the same).
   void Release();
   // Releases the lock, if held, ignoring any failure. Never throws.
-  void ReleaseQuietly() noexcept;
+  void ReleaseQuietly() noexcept { file_.Reset(); }
 
-  bool Held() const noexcept { return file_ != kNoFile; }
+  bool Held() const noexcept { return file_.IsValid(); }
 
  private:
-  PlatformFile file_ = kNoFile;
+  FileHandle file_;
   std::string name_;
 };
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files_shared_posix.h"
@@ -8,8 +9,6 @@
 #include "platform/syscalls_posix.h"
 
 namespace platform {
-
-PageLock::~PageLock() { ReleaseQuietly(); }
 
 void PageLock::Take(const std::string& name) {
   ReleaseQuietly();
@@ -19,34 +18,25 @@ void PageLock::Take(const std::string& name) {
   }
   // Opened as the page's create opens it, without truncating, so that it fails as that
   // would; a lock of another process's kind needs a descriptor open for writing.
-  int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) {
+  FileHandle file(sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!file.IsValid()) {
     if (errno == ENOENT) throw InOutError(CodeForMissing(name), name, ENOENT);
     RaiseFromError(errno, name);
   }
-  if (sys::LockExclusive(fd) != 0) {
+  if (sys::LockExclusive(file.Get()) != 0) {
     const int error = errno;
-    sys::Close(fd);
+    file.Reset();
     if (error == EAGAIN || error == EWOULDBLOCK) {
       throw InOutError(codes::kLockViolation, name, error);
     }
     RaiseFromError(error, name);
   }
-  file_ = fd;
+  file_ = std::move(file);
   name_ = name;
 }
 
 void PageLock::Release() {
-  if (file_ == kNoFile) return;
-  const int fd = file_;
-  file_ = kNoFile;
-  if (sys::Close(fd) != 0 && errno != EINTR) RaiseFromError(errno, name_);
-}
-
-void PageLock::ReleaseQuietly() noexcept {
-  if (file_ == kNoFile) return;
-  sys::Close(file_);
-  file_ = kNoFile;
+  if (!file_.Close()) RaiseFromError(errno, name_);
 }
 
 }  // namespace platform

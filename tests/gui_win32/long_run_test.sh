@@ -22,7 +22,6 @@ source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/long_batch.sh"
 
 main_title="Tamblet Ver 2.0 for Windows"
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
 run_done() { cmp -s "$work/pages/out$batch_pages.html" "$work/series/out$batch_pages.html"; }
 left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}'; }
 moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
@@ -106,14 +105,7 @@ case_closing_stops_the_run() {
     start
     start_run
     wait_for page_exists 3
-    local asked ended
-    asked=$(now_ms)
-    # shellcheck disable=SC2086 # the keys are words
-    xdotool key --delay 40 $how
-    wait_for program_ended || fail "$how: the program did not end"
-    ended=$(now_ms)
-    echo "  $how: ended $((ended - asked)) ms after the keys were sent, at page $(pages_written)"
-    expect_prefix_of_series
+    close_during_run "$how"
     stop
   done
 }

@@ -73,3 +73,19 @@ expect_prefix_of_series() {
 
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
+
+# Whether the program started as $program has ended.
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+
+# close_during_run KEYS: closes the main window by KEYS while the run goes on; the
+# program must end, with the pages a prefix of the series. Says how long it took.
+close_during_run() {
+  local asked ended
+  asked=$(now_ms)
+  # shellcheck disable=SC2086 # the keys are words
+  xdotool key --delay 40 $1
+  wait_for program_ended || fail "$1: the program did not end"
+  ended=$(now_ms)
+  echo "  $1: ended $((ended - asked)) ms after the keys were sent, at page $(pages_written)"
+  expect_prefix_of_series
+}

@@ -18,7 +18,6 @@ main_window() { xdotool search --name "^$main_title\$" | head -1; }
 last_focus() { grep '^focus ' "$work/log" | tail -1 | cut -d' ' -f2; }
 has_focus() { [ "$(last_focus)" = "$1" ]; }
 has_box() { grep -q '^box ' "$work/log"; }
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
 left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}'; }
 moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
 # The last page of the batch is whole.
@@ -85,14 +84,7 @@ case_closing_stops_the_run() {
     batch_pages=6000 start
     start_run
     wait_for page_exists 3
-    local asked ended
-    asked=$(now_ms)
-    # shellcheck disable=SC2086 # the keys are words
-    xdotool key --delay 40 $how
-    wait_for program_ended || fail "$how: the program did not end"
-    ended=$(now_ms)
-    echo "  $how: ended $((ended - asked)) ms after the keys were sent, at page $(pages_written)"
-    expect_prefix_of_series
+    close_during_run "$how"
     has_box && fail "$how: a box was shown: $(grep '^box ' "$work/log")"
     stop
   done
