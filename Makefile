@@ -4,6 +4,7 @@
 # configure, e.g. CMAKE_ARGS=-DTAMBLET_WINDOWS=OFF where there are no windows to build.
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_TSAN ?= build-thread
 BUILD_FUZZ ?= build-fuzz
 BUILD_WIN  ?= build-windows
 BUILD_PKG  ?= build-package
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?=
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup needs build run test test-x11 faults test-long bench test-sanitize fuzz package check-release \
+.PHONY: setup needs build run test test-x11 faults test-long bench test-sanitize test-thread fuzz package check-release \
   windows test-windows windows-release test-windows-release clean
 
 # Everything any target needs.
@@ -35,7 +36,7 @@ test faults:             USES = build test
 test-x11:                USES = build test x11 wayland
 test-long:               USES = build test
 bench:                   USES = build test bench
-test-sanitize:           USES = build test
+test-sanitize test-thread: USES = build test
 fuzz:                    USES = build test fuzz
 windows test-windows:    USES = build windows
 windows-release test-windows-release: USES = build windows release
@@ -86,6 +87,17 @@ test-sanitize: needs
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -LE 'fuzz|x11|long'
 
+# The tests that drive a run on a thread of its own beside the windows (and the engine's
+# stop, which the windows' thread asks), under the thread sanitizer. Qt itself is not
+# built with it, so the tests of Qt's own threads (the file dialog's) are left out.
+TSAN_TESTS = long_run_test engine_tests
+test-thread: needs
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_ARGS)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure \
+	  -R '^($(subst $() ,|,$(TSAN_TESTS)))$$'
+
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten), built with clang; the inputs
 # it finds are kept in its build folder. A folder configured for another compiler is
 # configured afresh (CMake keeps the compiler it first found).
@@ -131,4 +143,4 @@ check-release: package
 	@bash scripts/check_release.sh $(BUILD_PKG)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN) $(BUILD_PKG)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_WIN) $(BUILD_PKG)
