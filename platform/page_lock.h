@@ -12,7 +12,9 @@
 // system's locks would refuse inside the range, are never in it. A second run meets the
 // lock where it takes its own; every other program reads and writes the page as before.
 //
-// Every call goes through the file layer's system-call seam (Open, Fstat, Lock, Close).
+// Every call goes through the file layer's system-call seam: on POSIX Open, Lock and Close
+// (and Stat, to tell a missing folder from a missing page, as the page's create does); on
+// Windows Open, Fstat (GetFileType, to refuse what is not a disk file), Lock and Close.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 # heading of the page it leads to, spelt as the page's heading becomes an anchor (lower
 # case; every character but a letter, a digit, "_", "-" and the space left out; each
 # space a "-"; a heading met again numbered -1, -2, ...). Every picture in docs/ is shown
-# by at least one of the documents. Links to other sites are not followed, and what
+# by at least one of the documents, and every page in docs/ is linked from another. Links to other sites are not followed, and what
 # stands in code (a fenced block, a `span`) is no link.
 # Usage: doc_links.sh [ROOT]   (default: the repository this script is in)
 # Prints FILE:LINE: for every link that leads nowhere and exits 1; exits 0 when none.
@@ -26,7 +26,7 @@ fi
 bad=0
 declare -A anchors=()  # "FILE#anchor" for every heading of every page read
 declare -A read=()     # FILE, once its headings are in anchors
-declare -A shown=()    # every file a link leads to
+declare -A shown=()    # every file a link from another document leads to
 
 # The lines of FILE outside fenced code blocks, each as "NUMBER<TAB>TEXT".
 prose() {
@@ -118,7 +118,7 @@ check_link() {
       complain "$file" "$number" "link to $target: no such file"
       return
     fi
-    shown[$to]=1
+    [ "$to" = "$file" ] || shown[$to]=1
   fi
   [ -z "$anchor" ] && return
   if [[ $to != *.md ]]; then
@@ -153,5 +153,11 @@ while IFS= read -r picture; do
   [ -n "${shown[$picture]+set}" ] || complain "$picture" 1 "no document shows this picture"
 done < <(find docs -maxdepth 1 -type f \( -name '*.png' -o -name '*.svg' -o -name '*.jpg' \) \
   2>/dev/null | LC_ALL=C sort)
+
+# So is a page no other document leads to.
+for file in "${documents[@]}"; do
+  [ "$file" = README.md ] || [ -n "${shown[$file]+set}" ] ||
+    complain "$file" 1 "no other document links to this page"
+done
 
 exit $bad

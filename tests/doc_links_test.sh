@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The documents' link check on a small tree of its own: every kind of link that leads
-# nowhere is named with its line, and the links that resolve (to a file, a folder, a
-# heading of the same page or of another, spelt as headings become anchors) pass.
+# nowhere is named with its line, and so are a picture and a page no other document
+# leads to; the links that resolve (to a file, a folder, a heading of the same page or of
+# another, spelt as headings become anchors) pass.
 # Usage: doc_links_test.sh PATH_TO_DOC_LINKS_SH
 set -u
 doc_links=$1
@@ -12,6 +13,12 @@ mkdir -p "$tree/docs" "$tree/scripts"
 : >"$tree/docs/shown.png"
 : >"$tree/docs/lost.png"
 : >"$tree/scripts/run.sh"
+# A page that links to others, and to itself, but that no other page leads to.
+cat >"$tree/docs/lost.md" <<'EOF'
+# A lost page
+
+[The guide](guide.md), [itself](lost.md#a-lost-page).
+EOF
 cat >"$tree/README.md" <<'EOF'
 # Tamblet
 
@@ -52,6 +59,7 @@ README.md:21: link to docs/guide.md#no-such-part: no heading of docs/guide.md ha
 docs/guide.md:5: link to ../../README.md: leads out of the repository
 docs/guide.md:5: link to ../scripts/run.sh#L2: an anchor into a file that has no headings
 docs/lost.png:1: no document shows this picture
+docs/lost.md:1: no other document links to this page
 LINES
 )
 got=$(bash "$doc_links" "$tree")
@@ -62,7 +70,7 @@ check "the tree with broken links: what is named" "$expected" "$got"
 sed -i -e '/^\[Gone\]/d' -e '/^\[A third time\]/d' -e '/^\[ref\]/d' "$tree/README.md"
 sed -i -e 's|, \[up and out\](../../README.md)||' -e 's|, \[a line\](../scripts/run.sh#L2)||' \
   "$tree/docs/guide.md"
-rm "$tree/docs/lost.png"
+rm "$tree/docs/lost.png" "$tree/docs/lost.md"
 got=$(bash "$doc_links" "$tree")
 check "the mended tree: status" 0 "$?"
 check "the mended tree: nothing named" "" "$got"

@@ -75,6 +75,12 @@ install() {
   read -r -a words <<<"$*"
   win cmd /c "$(winpath "$setup")" "${words[@]}"
 }
+# The installer started with the command line LINE after its name, as typed at a prompt
+# (from a batch file, which cmd runs to the end and gives the installer's status).
+install_as_typed() {
+  printf '@"%s" %s\r\n@exit %%ERRORLEVEL%%\r\n' "$(winpath "$setup")" "$1" >"$case_dir/install.bat"
+  (cd "$case_dir" && win cmd /c install.bat)
+}
 winpath() { echo "Z:${1//\//\\}"; }
 unixpath() {
   local path=${1#C:\\}
@@ -271,6 +277,31 @@ case_folder_known_by_its_short_name() {
   save_end_char
   expect_bytes "$dir/setup.ini" 'links.kvz\r\n$'
   desktop_end
+  # The uninstaller knows its shortcut by the working folder, which Wine keeps whole.
+  uninstall "$folder"
+  expect_only "$folder" setup.ini
+  [ ! -e "$start_menu" ] || fail "the Start menu shortcut is left"
+  expect_no_entry
+  prefix_stop
+}
+
+# /D= is read unquoted. The whole of it in quotes, as a script writes an argument with
+# spaces, is refused with its own status, and the copy installed before stays as it was;
+# the folder's name alone in quotes is taken.
+case_quoted_folder() {
+  prefix_start quoted_folder
+  local folder='C:\Tools\Tamblet' whole='C:\Tools\Quoted Whole' value='C:\Tools\Quoted Value' dir
+  dir=$(unixpath "$folder")
+  install /S "/D=$folder"
+  printf 'old program' >"$dir/tamblet.exe"
+  install_as_typed "/S \"/D=$whole\""
+  expect_status 6 $? "the install with \"/D=$whole\""
+  [ ! -e "$(unixpath "$whole")" ] || fail "$whole made"
+  expect_bytes "$dir/tamblet.exe" 'old program'
+  entry | grep -qxF "InstallLocation=$folder" || fail "the entry moved from $folder"
+  install_as_typed "/S /D=\"$value\""
+  expect_status 0 $? "the install with /D=\"$value\""
+  expect_installed "$value"
   prefix_stop
 }
 
@@ -293,6 +324,27 @@ case_install_over_keeps_user_files() {
   expect_only "$folder" "${files[@]}" uninstall.exe setup.ini notes.txt
   uninstall "$folder"
   expect_only "$folder" setup.ini notes.txt
+  prefix_stop
+}
+
+# Two copies in two folders: the older one's uninstaller removes only what points at its
+# own folder. Its desktop shortcut goes; the Start menu shortcut and the Apps entry,
+# which the newer install made for itself, stay with the newer copy's files.
+case_uninstall_of_another_copy_keeps_the_current_ones() {
+  prefix_start uninstall_of_another_copy_keeps_the_current_ones
+  local old='C:\Tools\Old Tamblet' new='C:\Tools\Tamblet'
+  install /S /DESKTOP "/D=$old"
+  install /S "/D=$new"
+  expect_shortcut "$desktop" "$old"
+  uninstall "$old"
+  expect_status 0 $? "the uninstall of the older copy"
+  expect_only "$old"
+  [ ! -e "$desktop" ] || fail "the older copy's desktop shortcut is left"
+  expect_installed "$new"
+  uninstall "$new"
+  expect_only "$new"
+  [ ! -e "$start_menu" ] || fail "the Start menu shortcut is left"
+  expect_no_entry
   prefix_stop
 }
 
