@@ -14,7 +14,11 @@
 // compositor without input). The trigger "sync" waits until every shown window is drawn,
 // then for a round trip to the window system with everything it sent handled, and logs
 //   synced
-// so that a test can tell that nothing more came of what it has seen.
+// so that a test can tell that nothing more came of what it has seen. Each request for a
+// window's frame sent to the window manager, and each pause while its answer is awaited,
+// is logged as
+//   frame asked
+//   frame waited
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -33,6 +37,7 @@
 #include <utility>
 
 #include "app/Kvz_setup.h"
+#include "platform/ui/qt/frame_extents.h"
 
 namespace {
 
@@ -48,6 +53,9 @@ class Probe : public QObject {
       if (now != nullptr) Write("focus " + now->window()->objectName() + "." + now->objectName());
     });
   }
+
+  // Writes one line to the log.
+  void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -117,13 +125,13 @@ class Probe : public QObject {
     QGuiApplication::sync();
     Write(QStringLiteral("synced"));
   }
-  void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
-
   QFile log_;
   bool endWhenShown_;
   QStringList triggers_;
   QSet<QWidget*> exposed_;
 };
+
+Probe* logging = nullptr;
 
 }  // namespace
 
@@ -136,5 +144,8 @@ int main(int argc, char** argv) {
   Probe probe(path != nullptr ? path : "/dev/null",
               std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr,
               triggers != nullptr ? triggers : "");
+  logging = &probe;
+  platform::ui::qt::SetFrameExtentsHook(
+      [](const char* step) { logging->Write(QStringLiteral("frame ") + QLatin1String(step)); });
   return KvzSetup(argc, argv);
 }
