@@ -47,7 +47,6 @@ void OnceAtPage3(std::function<void()> step) {
 struct Shown {
   bool enabled;
   bool readOnly;
-  bool operator==(const Shown&) const = default;
 };
 
 // Every control and menu item of both windows, as each shows now, named.
@@ -55,8 +54,12 @@ std::vector<std::pair<std::string, Shown>> Controls() {
   const auto edit = [](const platform::ui::Edit* e) {
     return Shown{Widget(e)->isEnabled(), Widget(e)->isReadOnly()};
   };
-  const auto button = [](const platform::ui::Button* b) { return Shown{Widget(b)->isEnabled(), false}; };
-  const auto item = [](const platform::ui::MenuItem* m) { return Shown{Action(m)->isEnabled(), false}; };
+  const auto button = [](const platform::ui::Button* b) {
+    return Shown{Widget(b)->isEnabled(), false};
+  };
+  const auto item = [](const platform::ui::MenuItem* m) {
+    return Shown{Action(m)->isEnabled(), false};
+  };
   return {
       {"Form1", Shown{Widget(Form1)->isEnabled(), false}},
       {"Form1.Edit1", edit(Form1->Edit1)},
@@ -169,10 +172,10 @@ class LongRunTest : public QObject {
     const Shown disabled{false, false};
     const Shown readOnly{true, true};
     const std::vector<std::pair<std::string, Shown>> expected = {
-        {"Form1", live},          {"Form1.Edit1", readOnly}, {"Form1.Button2", disabled},
-        {"Form1.Edit2", readOnly}, {"Form1.Edit3", readOnly}, {"Form1.Button1", disabled},
-        {"Form1.N1", live},       {"Form1.N2", disabled},    {"Form1.N4", live},
-        {"Form2", live},          {"Form2.Edit1", readOnly}, {"Form2.Button1", disabled},
+        {"Form1", live},           {"Form1.Edit1", readOnly},   {"Form1.Button2", disabled},
+        {"Form1.Edit2", readOnly}, {"Form1.Edit3", readOnly},   {"Form1.Button1", disabled},
+        {"Form1.N1", live},        {"Form1.N2", disabled},      {"Form1.N4", live},
+        {"Form2", live},           {"Form2.Edit1", readOnly},   {"Form2.Button1", disabled},
         {"Form2.Edit2", readOnly}, {"Form2.Button2", disabled}, {"Form2.Button3", live},
     };
     QCOMPARE(Describe(during), Describe(expected));
@@ -192,7 +195,8 @@ class LongRunTest : public QObject {
     static bool thrown;
     thrown = false;
     platform::ui::common::SetRunProgressHook([](platform::ui::common::RunProgress state) {
-      if (state == platform::ui::common::RunProgress::Indeterminate && !std::exchange(thrown, true)) {
+      if (state == platform::ui::common::RunProgress::Indeterminate &&
+          !std::exchange(thrown, true)) {
         throw std::bad_alloc();
       }
     });

@@ -24,8 +24,7 @@ void ShowReadOnly(Edit& edit, bool readOnly) {
 void KeepFocus(Form& form) {
   Form::Impl& impl = form.Internals();
   HWND focus = ::GetFocus();
-  impl.focusBeforeRun =
-      focus != nullptr && ::IsChild(impl.window, focus) ? focus : impl.lastFocus;
+  impl.focusBeforeRun = focus != nullptr && ::IsChild(impl.window, focus) ? focus : impl.lastFocus;
 }
 
 namespace {
