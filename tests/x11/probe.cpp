@@ -19,12 +19,19 @@
 // is logged as
 //   frame asked
 //   frame waited
+// Each control that is disabled or enabled again, and each edit made read-only or
+// editable again, once the main window is on screen, is logged as
+//   shown Form1.Button1 disabled
+//   shown Form1.Edit1 read-only
+//   shown Form1.N2 enabled
+//   shown Form1.Edit1 editable
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -73,7 +80,16 @@ class Probe : public QObject {
       return false;
     }
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr || !widget->isWindow()) return false;
+    if (widget == nullptr) return false;
+    if (!widget->isWindow()) {
+      if (event->type() == QEvent::EnabledChange) {
+        Shown(widget, widget->isEnabled() ? "enabled" : "disabled");
+      } else if (auto* edit = qobject_cast<QLineEdit*>(widget);
+                 edit != nullptr && event->type() == QEvent::ReadOnlyChange) {
+        Shown(widget, edit->isReadOnly() ? "read-only" : "editable");
+      }
+      return false;
+    }
     if (event->type() == QEvent::Show) {
       if (auto* box = qobject_cast<QMessageBox*>(widget)) {
         Write("box " + box->windowTitle() + "|" + box->text());
@@ -94,10 +110,28 @@ class Probe : public QObject {
 
   void MainWindowShown() {
     if (endWhenShown_) std::_Exit(0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      // A menu is a top-level widget of its own, whose actions are its window's too.
+      if (qobject_cast<QMenu*>(top) != nullptr) continue;
+      for (QAction* action : top->findChildren<QAction*>()) {
+        if (action->objectName().isEmpty() || action->menu() != nullptr) continue;
+        connect(action, &QAction::enabledChanged, this, [this, action](bool enabled) {
+          Shown(action, enabled ? "enabled" : "disabled");
+        });
+      }
+    }
     // Each after the events of the one before (a window it shows) are handled.
     for (const QString& name : std::exchange(triggers_, {})) {
       QTimer::singleShot(0, this, [this, name] { Trigger(name); });
     }
+  }
+
+  // Logs how a control of a window shows, once the main window is on screen.
+  void Shown(QObject* control, const char* how) {
+    if (exposed_.isEmpty()) return;
+    QObject* window = control;
+    while (window->parent() != nullptr) window = window->parent();
+    Write("shown " + window->objectName() + "." + control->objectName() + " " + how);
   }
 
   // Triggers the menu command or button of that name ("N2", or "Form2.Button3" where the
