@@ -73,6 +73,8 @@ class Application {
   }
 
   Form* MainForm() const { return mainForm_; }
+  // Every form, oldest first.
+  std::vector<Form*> Forms() const;
 
   // Runs the event loop until the main form closes; returns the loop's exit code.
   int Run();

@@ -53,6 +53,12 @@ class Form {
 
   Impl& Internals() const { return *impl_; }
 
+  // For a run aside (platform/ui/long_run.h): with going true, shows the buttons and menu
+  // items whose handlers start nothing during a run as disabled and the edits as
+  // read-only; with going false, shows them as before and gives the focus back to the
+  // control that had it.
+  void ShowRunGoingOn(bool going);
+
  protected:
   // name: the form's name ("Form1"); the controls are added by the derived constructor.
   explicit Form(const char* name);
@@ -71,7 +77,9 @@ class Form {
   template <class F>
   Button* AddButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
                     void (F::*onClick)(), DuringRun duringRun = DuringRun::Ignored) {
-    return AddBoundButton(name, bounds, text, tabOrder, Bind(onClick, duringRun));
+    Button* button = AddBoundButton(name, bounds, text, tabOrder, Bind(onClick, duringRun));
+    if (duringRun == DuringRun::Ignored) idleDuringRun_.buttons.push_back(button);
+    return button;
   }
   Bevel* AddBevel(const char* name, Bounds bounds, BevelStyle style);
   // A top-level item of the form's main menu, which opens a menu of its own.
@@ -79,7 +87,9 @@ class Form {
   template <class F>
   MenuItem* AddMenuItem(MenuItem* menu, const char* name, const std::string& text,
                         void (F::*onClick)(), DuringRun duringRun = DuringRun::Ignored) {
-    return AddBoundMenuItem(menu, name, text, Bind(onClick, duringRun));
+    MenuItem* item = AddBoundMenuItem(menu, name, text, Bind(onClick, duringRun));
+    if (duringRun == DuringRun::Ignored) idleDuringRun_.items.push_back(item);
+    return item;
   }
   MenuItem* AddMenuSeparator(MenuItem* menu, const char* name);
   OpenDialog* AddOpenDialog(const char* name);
@@ -117,7 +127,14 @@ class Form {
   // where the backend names what it shows.
   void NameOpenDialog(OpenDialog& dialog, const char* name);
 
+  // The buttons and menu items added with DuringRun::Ignored.
+  struct IdleDuringRun {
+    std::vector<Button*> buttons;
+    std::vector<MenuItem*> items;
+  };
+
   bool visibleAtCreation_ = false;
+  IdleDuringRun idleDuringRun_;
   std::unique_ptr<Impl> impl_;
   // Declared after impl_, so that the parts go before the backend's insides do.
   std::vector<std::unique_ptr<Component>> components_;

@@ -7,6 +7,9 @@
 // - the handlers bound to buttons and menu items start nothing (Form::AddButton and
 //   Form::AddMenuItem; those added with DuringRun::Handled still run), so nothing can
 //   start a second run or touch what the run uses, and nothing is queued for later;
+// - once the run has lasted 50 ms, those buttons and menu items show disabled and every
+//   edit read-only (Form::ShowRunGoingOn); the windows stay enabled, and at the end
+//   every control is as before, with the focus where it was;
 // - the wait cursor shows over every window of the application;
 // - the program's taskbar button, where the desktop has one, shows how far the run has
 //   got (at most every 50 ms), and the error state while a failed run's box is up;
@@ -52,7 +55,9 @@ class RunControl {
 // event loop meanwhile. The work must touch nothing the windows use, and the windows
 // nothing the work uses until it ends. An error the work raises is shown as the error
 // box, as Application::Call shows it, once the work has ended; one raised after the user
-// asked the run to stop is not shown (the program is ending). Called while a run goes on,
+// asked the run to stop is not shown (the program is ending). An error raised on this
+// thread while the work runs (the run's display, the event loop) asks the work to stop,
+// waits for it, and is shown as the error box in its place. Called while a run goes on,
 // it does nothing.
 void RunAside(const std::function<void(RunControl&)>& work);
 

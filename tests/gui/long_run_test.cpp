@@ -12,6 +12,7 @@
 #include "app/setup.h"
 #include "gui_support.h"
 #include "platform/ui/application.h"
+#include "platform/ui/common/run_aside.h"
 
 using namespace gui_test;
 
@@ -40,6 +41,52 @@ void OnceAtPage3(std::function<void()> step) {
     step();
   });
   timer->start(1);
+}
+
+// How a control of the windows shows: enabled, and for an edit whether it is read-only.
+struct Shown {
+  bool enabled;
+  bool readOnly;
+};
+
+// Every control and menu item of both windows, as each shows now, named.
+std::vector<std::pair<std::string, Shown>> Controls() {
+  const auto edit = [](const platform::ui::Edit* e) {
+    return Shown{Widget(e)->isEnabled(), Widget(e)->isReadOnly()};
+  };
+  const auto button = [](const platform::ui::Button* b) {
+    return Shown{Widget(b)->isEnabled(), false};
+  };
+  const auto item = [](const platform::ui::MenuItem* m) {
+    return Shown{Action(m)->isEnabled(), false};
+  };
+  return {
+      {"Form1", Shown{Widget(Form1)->isEnabled(), false}},
+      {"Form1.Edit1", edit(Form1->Edit1)},
+      {"Form1.Button2", button(Form1->Button2)},
+      {"Form1.Edit2", edit(Form1->Edit2)},
+      {"Form1.Edit3", edit(Form1->Edit3)},
+      {"Form1.Button1", button(Form1->Button1)},
+      {"Form1.N1", item(Form1->N1)},
+      {"Form1.N2", item(Form1->N2)},
+      {"Form1.N4", item(Form1->N4)},
+      {"Form2", Shown{Widget(Form2)->isEnabled(), false}},
+      {"Form2.Edit1", edit(Form2->Edit1)},
+      {"Form2.Button1", button(Form2->Button1)},
+      {"Form2.Edit2", edit(Form2->Edit2)},
+      {"Form2.Button2", button(Form2->Button2)},
+      {"Form2.Button3", button(Form2->Button3)},
+  };
+}
+
+// The controls as a line of "name enabled|disabled[ read-only]" for a readable failure.
+QString Describe(const std::vector<std::pair<std::string, Shown>>& controls) {
+  QStringList parts;
+  for (const auto& [name, shown] : controls) {
+    parts << QString::fromStdString(name) + (shown.enabled ? " enabled" : " disabled") +
+                 (shown.readOnly ? " read-only" : "");
+  }
+  return parts.join(", ");
 }
 
 }  // namespace
@@ -97,6 +144,78 @@ class LongRunTest : public QObject {
     }
     QVERIFY(!Exists(PageName(kPages + 1)));
     QCOMPARE(boxes.Texts().join(" | "), QString());
+  }
+
+  // While the run goes on, what does nothing looks so: "Размножить", both "Обзор...",
+  // "&Настройка" and "Сохранить" are disabled and every edit is read-only, while the
+  // windows, the "&Опции" menu, "&Выход" and "Отмена" stay live. Once it has ended every
+  // control is as before, and the focus is back on "Размножить", pressed with Enter, and,
+  // in the hidden settings window, on "Обзор...", which it had there.
+  void controlsShowWhatTheyDoDuringARun() {
+    BoxWatcher boxes;
+    const auto before = Controls();
+    QWidget* settingsFocus = Widget(Form2)->focusWidget();
+    QCOMPARE(settingsFocus, Widget(Form2->Button1));
+    Widget(Form1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+    Widget(Form1->Button1)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
+    std::vector<std::pair<std::string, Shown>> during;
+    QWidget* focusDuring = nullptr;
+    OnceAtPage3([&] {
+      during = Controls();
+      focusDuring = QApplication::focusWidget();
+    });
+    QTest::keyClick(Widget(Form1->Button1), Qt::Key_Return);
+    QVERIFY2(!during.empty(), "the run was over before the checks");
+    const Shown live{true, false};
+    const Shown disabled{false, false};
+    const Shown readOnly{true, true};
+    const std::vector<std::pair<std::string, Shown>> expected = {
+        {"Form1", live},           {"Form1.Edit1", readOnly},   {"Form1.Button2", disabled},
+        {"Form1.Edit2", readOnly}, {"Form1.Edit3", readOnly},   {"Form1.Button1", disabled},
+        {"Form1.N1", live},        {"Form1.N2", disabled},      {"Form1.N4", live},
+        {"Form2", live},           {"Form2.Edit1", readOnly},   {"Form2.Button1", disabled},
+        {"Form2.Edit2", readOnly}, {"Form2.Button2", disabled}, {"Form2.Button3", live},
+    };
+    QCOMPARE(Describe(during), Describe(expected));
+    QVERIFY(focusDuring != Widget(Form1->Button1));
+    QCOMPARE(Describe(Controls()), Describe(before));
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
+    QCOMPARE(Widget(Form2)->focusWidget(), settingsFocus);
+    QCOMPARE(ReadBytes(PageName(kPages)), Page(kPages));
+    QCOMPARE(boxes.Texts().join(" | "), QString());
+  }
+
+  // Memory running out on the windows' side while the worker runs (here in the progress
+  // display, once) stops the run, waits for the worker and shows that error's box; the
+  // windows are as before and a new run goes on as usual.
+  void anErrorBesideTheRunStopsItAndShowsItsBox() {
+    BoxWatcher boxes;
+    static bool thrown;
+    thrown = false;
+    platform::ui::common::SetRunProgressHook([](platform::ui::common::RunProgress state) {
+      if (state == platform::ui::common::RunProgress::Indeterminate &&
+          !std::exchange(thrown, true)) {
+        throw std::bad_alloc();
+      }
+    });
+    const auto before = Controls();
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    platform::ui::common::SetRunProgressHook(nullptr);
+    QVERIFY(thrown);
+    QVERIFY(!platform::ui::RunGoingOn());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(boxes.Texts().join(" | "), QString("Out of memory."));
+    QCOMPARE(Describe(Controls()), Describe(before));
+    QVERIFY2(!Exists(PageName(kPages)), "the run was not stopped");
+    int m = 0;
+    while (Exists(PageName(m + 1))) ++m;
+    for (int k = 1; k < m; ++k) QCOMPARE(ReadBytes(PageName(k)), Page(k));
+
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QCOMPARE(boxes.Texts().join(" | "), QString("Out of memory."));
+    QCOMPARE(ReadBytes(PageName(kPages)), Page(kPages));
   }
 
   // Closing the main window during the run stops it at the next line and ends the event

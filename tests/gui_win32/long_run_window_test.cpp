@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,102 @@ TEST_F(LongRunTest, AnErrorShowsItsBoxWithTheTaskbarInTheErrorState) {
   EXPECT_EQ(calls_.back(), "state none");
   EXPECT_EQ(ExpectPrefix(), 20);
   EXPECT_EQ(ReadBytes(PageName(20)), "");
+}
+
+// How every control of both windows shows, as "name enabled|disabled[ read-only]" a
+// control, and whether each window is enabled.
+std::string Controls() {
+  std::string shown;
+  const auto add = [&shown](const char* name, bool enabled, bool readOnly = false) {
+    shown.append(name).append(enabled ? " enabled" : " disabled");
+    if (readOnly) shown.append(" read-only");
+    shown.append(", ");
+  };
+  const auto edit = [&add](const char* name, const platform::ui::Edit* e) {
+    add(name, ::IsWindowEnabled(Window(e)) != FALSE,
+        (::GetWindowLongPtrW(Window(e), GWL_STYLE) & ES_READONLY) != 0);
+  };
+  const auto button = [&add](const char* name, const platform::ui::Button* b) {
+    add(name, ::IsWindowEnabled(Window(b)) != FALSE);
+  };
+  const auto item = [&add](const char* name, const platform::ui::MenuItem* m) {
+    const auto& impl = m->Internals();
+    add(name, (::GetMenuState(impl.menu, impl.id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0);
+  };
+  add("Form1", ::IsWindowEnabled(Window(Form1)) != FALSE);
+  edit("Form1.Edit1", Form1->Edit1);
+  button("Form1.Button2", Form1->Button2);
+  edit("Form1.Edit2", Form1->Edit2);
+  edit("Form1.Edit3", Form1->Edit3);
+  button("Form1.Button1", Form1->Button1);
+  item("Form1.N2", Form1->N2);
+  item("Form1.N4", Form1->N4);
+  add("Form2", ::IsWindowEnabled(Window(Form2)) != FALSE);
+  edit("Form2.Edit1", Form2->Edit1);
+  button("Form2.Button1", Form2->Button1);
+  edit("Form2.Edit2", Form2->Edit2);
+  button("Form2.Button2", Form2->Button2);
+  button("Form2.Button3", Form2->Button3);
+  return shown;
+}
+
+// While the run goes on, what does nothing looks so: "Размножить", both "Обзор...",
+// "&Настройка" and "Сохранить" are disabled and every edit is read-only, while the
+// windows, "&Выход" and "Отмена" stay live; the focus leaves the disabled "Размножить"
+// for a control that takes keys. Once the run has ended every control is as before, and
+// the focus is back on "Размножить" and, for the hidden settings window, on its
+// "Обзор...".
+TEST_F(LongRunTest, ControlsShowWhatTheyDoAndTheFocusComesBack) {
+  const std::string before = Controls();
+  ASSERT_EQ(::GetFocus(), Window(Form1->Button1));
+  ASSERT_EQ(Form2->Internals().lastFocus, Window(Form2->Button1));
+  std::string during;
+  HWND focusDuring = nullptr;
+  Every10ms([&] {
+    if (!Exists(PageName(3))) return false;
+    during = Controls();
+    focusDuring = ::GetFocus();
+    return true;
+  });
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(during,
+            "Form1 enabled, Form1.Edit1 enabled read-only, Form1.Button2 disabled, "
+            "Form1.Edit2 enabled read-only, Form1.Edit3 enabled read-only, "
+            "Form1.Button1 disabled, Form1.N2 disabled, Form1.N4 enabled, Form2 enabled, "
+            "Form2.Edit1 enabled read-only, Form2.Button1 disabled, "
+            "Form2.Edit2 enabled read-only, Form2.Button2 disabled, Form2.Button3 enabled, ");
+  EXPECT_NE(focusDuring, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(focusDuring)) << "the focus stayed on a disabled control";
+  EXPECT_EQ(Controls(), before);
+  EXPECT_EQ(::GetFocus(), Window(Form1->Button1));
+  EXPECT_EQ(Form2->Internals().lastFocus, Window(Form2->Button1));
+  EXPECT_EQ(ReadBytes(PageName(kPages)), Page(kPages));
+  EXPECT_EQ(boxes_, "");
+}
+
+// An error of the progress display on this side while the worker runs (memory running
+// out, once) stops the run, waits for the worker and shows that error's box; the
+// controls are as before, and the next run writes the whole series.
+TEST_F(LongRunTest, AnErrorOfTheProgressDisplayStopsTheRunAndShowsItsBox) {
+  const std::string before = Controls();
+  bool thrown = false;
+  platform::ui::win32::SetTaskbarHook([&](const std::string& call) {
+    calls_.push_back(call);
+    if (call == "state indeterminate" && !std::exchange(thrown, true)) throw std::bad_alloc();
+  });
+  Press(Window(Form1->Button1));
+  EXPECT_TRUE(thrown);
+  EXPECT_FALSE(platform::ui::RunGoingOn());
+  EXPECT_FALSE(platform::ui::win32::WaitCursorShown());
+  EXPECT_EQ(boxes_, "Tamblet |Out of memory.\n");
+  EXPECT_EQ(Controls(), before);
+  EXPECT_FALSE(Exists(PageName(kPages))) << "the run was not stopped";
+  ExpectPrefix();
+  EXPECT_EQ(calls_.back(), "state none");
+
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "Tamblet |Out of memory.\n");
+  EXPECT_EQ(ReadBytes(PageName(kPages)), Page(kPages));
 }
 
 // Closing the main window during the run stops it at the next line and ends the event

@@ -114,6 +114,38 @@ case_an_error_shows_its_box_after_the_run_stops() {
   stop
 }
 
+# --- controls during a run ---------------------------------------------------------
+
+# How the probe saw the controls change, sorted: "NAME HOW" a line.
+controls_shown() { sed -n 's/^shown //p' "$work/log" | sort; }
+controls_changed() { [ "$(grep -c '^shown ' "$work/log")" -ge "$1" ]; }
+
+# While the run goes on, what does nothing looks so: "Размножить", both "Обзор...",
+# "&Настройка" and "Сохранить" are disabled and every edit is read-only; "&Выход" and
+# "Отмена" are left as they are, and the keyboard focus leaves the disabled button. Once
+# the run has ended, everything is as before and the focus is back on "Размножить".
+case_controls_show_what_they_do_during_a_run() {
+  start
+  local idle="Form1.Button1 Form1.Button2 Form1.N2 Form2.Button1 Form2.Button2"
+  local edits="Form1.Edit1 Form1.Edit2 Form1.Edit3 Form2.Edit1 Form2.Edit2"
+  local name during="" after=""
+  for name in $idle; do during+="$name disabled"$'\n' after+="$name enabled"$'\n'; done
+  for name in $edits; do during+="$name read-only"$'\n' after+="$name editable"$'\n'; done
+  during=$(printf '%s' "$during" | sort)
+  start_run
+  wait_for controls_changed 10 || fail "the controls did not change: $(controls_shown)"
+  page_exists "$batch_pages" && fail "the run was over before the checks: make the batch larger"
+  [ "$(controls_shown)" = "$during" ] || fail "during the run: $(controls_shown | tr '\n' ,)"
+  [ "$(last_focus)" != Form1.Button1 ] || fail "the focus stayed on the disabled button"
+  wait_tries=1200 wait_for run_done || fail "the run did not end"
+  wait_for controls_changed 20 || fail "the controls were not given back: $(controls_shown)"
+  [ "$(controls_shown)" = "$(printf '%s%s' "$during"$'\n' "$after" | sort)" ] ||
+    fail "after the run: $(controls_shown | tr '\n' ,)"
+  wait_for has_focus Form1.Button1 || fail "the focus is on '$(last_focus)', expected Form1.Button1"
+  expect_active "$main_title"
+  stop
+}
+
 # --- runner -------------------------------------------------------------------------
 
 run_cases "$@"

@@ -14,13 +14,24 @@
 // compositor without input). The trigger "sync" waits until every shown window is drawn,
 // then for a round trip to the window system with everything it sent handled, and logs
 //   synced
-// so that a test can tell that nothing more came of what it has seen.
+// so that a test can tell that nothing more came of what it has seen. Each request for a
+// window's frame sent to the window manager, and each pause while its answer is awaited,
+// is logged as
+//   frame asked
+//   frame waited
+// Each control that is disabled or enabled again, and each edit made read-only or
+// editable again, once the main window is on screen, is logged as
+//   shown Form1.Button1 disabled
+//   shown Form1.Edit1 read-only
+//   shown Form1.N2 enabled
+//   shown Form1.Edit1 editable
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -33,6 +44,7 @@
 #include <utility>
 
 #include "app/Kvz_setup.h"
+#include "platform/ui/qt/frame_extents.h"
 
 namespace {
 
@@ -48,6 +60,9 @@ class Probe : public QObject {
       if (now != nullptr) Write("focus " + now->window()->objectName() + "." + now->objectName());
     });
   }
+
+  // Writes one line to the log.
+  void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -65,7 +80,16 @@ class Probe : public QObject {
       return false;
     }
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr || !widget->isWindow()) return false;
+    if (widget == nullptr) return false;
+    if (!widget->isWindow()) {
+      if (event->type() == QEvent::EnabledChange) {
+        Shown(widget, widget->isEnabled() ? "enabled" : "disabled");
+      } else if (auto* edit = qobject_cast<QLineEdit*>(widget);
+                 edit != nullptr && event->type() == QEvent::ReadOnlyChange) {
+        Shown(widget, edit->isReadOnly() ? "read-only" : "editable");
+      }
+      return false;
+    }
     if (event->type() == QEvent::Show) {
       if (auto* box = qobject_cast<QMessageBox*>(widget)) {
         Write("box " + box->windowTitle() + "|" + box->text());
@@ -86,10 +110,28 @@ class Probe : public QObject {
 
   void MainWindowShown() {
     if (endWhenShown_) std::_Exit(0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      // A menu is a top-level widget of its own, whose actions are its window's too.
+      if (qobject_cast<QMenu*>(top) != nullptr) continue;
+      for (QAction* action : top->findChildren<QAction*>()) {
+        if (action->objectName().isEmpty() || action->menu() != nullptr) continue;
+        connect(action, &QAction::enabledChanged, this, [this, action](bool enabled) {
+          Shown(action, enabled ? "enabled" : "disabled");
+        });
+      }
+    }
     // Each after the events of the one before (a window it shows) are handled.
     for (const QString& name : std::exchange(triggers_, {})) {
       QTimer::singleShot(0, this, [this, name] { Trigger(name); });
     }
+  }
+
+  // Logs how a control of a window shows, once the main window is on screen.
+  void Shown(QObject* control, const char* how) {
+    if (exposed_.isEmpty()) return;
+    QObject* window = control;
+    while (window->parent() != nullptr) window = window->parent();
+    Write("shown " + window->objectName() + "." + control->objectName() + " " + how);
   }
 
   // Triggers the menu command or button of that name ("N2", or "Form2.Button3" where the
@@ -117,13 +159,13 @@ class Probe : public QObject {
     QGuiApplication::sync();
     Write(QStringLiteral("synced"));
   }
-  void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
-
   QFile log_;
   bool endWhenShown_;
   QStringList triggers_;
   QSet<QWidget*> exposed_;
 };
+
+Probe* logging = nullptr;
 
 }  // namespace
 
@@ -136,5 +178,8 @@ int main(int argc, char** argv) {
   Probe probe(path != nullptr ? path : "/dev/null",
               std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr,
               triggers != nullptr ? triggers : "");
+  logging = &probe;
+  platform::ui::qt::SetFrameExtentsHook(
+      [](const char* step) { logging->Write(QStringLiteral("frame ") + QLatin1String(step)); });
   return KvzSetup(argc, argv);
 }

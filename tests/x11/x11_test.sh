@@ -177,6 +177,40 @@ case_menu_keys() {
   stop
 }
 
+# The frame is asked of the window manager only where one that answers the request runs:
+# with no window manager, and with the root's properties left by one that has gone (they
+# name a window that no longer exists), the main window is shown with no request and no
+# wait for an answer; under openbox the request is sent.
+case_frame_asked_only_of_a_window_manager() {
+  work=$(mktemp -d)
+  xvfb_start "$work" || fail "no X server"
+  printf 'links.kvz\r\n#' >"$work/setup.ini"
+  local desktop
+  for desktop in none gone openbox; do
+    case $desktop in
+      gone)
+        xprop -root -f _NET_SUPPORTING_WM_CHECK 32x -set _NET_SUPPORTING_WM_CHECK 0x7fff01
+        xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_REQUEST_FRAME_EXTENTS
+        ;;
+      openbox) wm_start "$work/openbox.log" || fail "no window manager" ;;
+    esac
+    rm -f "$work/log"
+    (cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
+      TAMBLET_PROBE_LOG="$work/log" TAMBLET_PROBE_END_WHEN_SHOWN=1 exec "$probe" \
+      >"$work/program.log" 2>&1) &
+    program=$!
+    wait "$program" || fail "$desktop: the program ended with $?"
+    grep -q '^exposed Form1' "$work/log" || fail "$desktop: the main window was not shown"
+    if [ "$desktop" = openbox ]; then
+      grep -q '^frame asked$' "$work/log" || fail "openbox: the frame was not asked for"
+    elif grep -q '^frame' "$work/log"; then
+      fail "$desktop: $(grep -c '^frame asked' "$work/log") requests and" \
+        "$(grep -c '^frame waited' "$work/log") waits for the frame with nothing to answer"
+    fi
+  done
+  stop
+}
+
 # --- runner -------------------------------------------------------------------------
 
 run_cases "$@"

@@ -28,6 +28,12 @@ Application::~Application() {
 
 Application& Application::Instance() { return *instance; }
 
+std::vector<Form*> Application::Forms() const {
+  std::vector<Form*> forms;
+  for (const auto& [form, clearReference] : forms_) forms.push_back(form.get());
+  return forms;
+}
+
 void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> clearReference) {
   Form* adopted = form.get();
   forms_.emplace_back(std::move(form), std::move(clearReference));

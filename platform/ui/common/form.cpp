@@ -2,6 +2,7 @@
 // rest of platform/ui/form.h and Form::NameOpenDialog.
 #include "platform/ui/form.h"
 
+#include "platform/ui/common/run_aside.h"
 #include "platform/ui/open_dialog.h"
 
 namespace platform::ui {
@@ -10,6 +11,18 @@ OpenDialog* Form::AddOpenDialog(const char* name) {
   OpenDialog* dialog = Keep<OpenDialog>();
   NameOpenDialog(*dialog, name);
   return dialog;
+}
+
+// What does nothing during a run looks so: the handlers added with DuringRun::Ignored
+// start nothing, and the run reads the edits' texts only before it starts.
+void Form::ShowRunGoingOn(bool going) {
+  if (going) common::KeepFocus(*this);
+  for (const auto& part : components_) {
+    if (auto* edit = dynamic_cast<Edit*>(part.get())) common::ShowReadOnly(*edit, going);
+  }
+  for (Button* button : idleDuringRun_.buttons) common::ShowEnabled(*button, !going);
+  for (MenuItem* item : idleDuringRun_.items) common::ShowEnabled(*item, !going);
+  common::PlaceFocus(*this, going);
 }
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 
@@ -24,6 +25,49 @@ constexpr std::chrono::milliseconds kQuickRun{50};
 
 RunControl* current = nullptr;
 bool endWhenStopped = false;
+common::RunProgressHook progressHook = nullptr;
+
+void ShowProgress(common::RunProgress state, std::int64_t done = 0, std::int64_t total = 0) {
+  if (progressHook != nullptr) progressHook(state);
+  common::ShowRunProgress(state, done, total);
+}
+
+// While it lives, every form shows the run going on (Form::ShowRunGoingOn); once it
+// goes, the forms are as they were, the focus included.
+class FormsShowRun {
+ public:
+  FormsShowRun() {
+    const std::vector<Form*> forms = Application::Instance().Forms();
+    shown_.reserve(forms.size());
+    try {
+      for (Form* form : forms) {
+        shown_.push_back(form);
+        form->ShowRunGoingOn(true);
+      }
+    } catch (...) {
+      Restore();
+      throw;
+    }
+  }
+  ~FormsShowRun() { Restore(); }
+  FormsShowRun(const FormsShowRun&) = delete;
+  FormsShowRun& operator=(const FormsShowRun&) = delete;
+
+ private:
+  void Restore() noexcept {
+    for (Form* form : shown_) {
+      try {
+        form->ShowRunGoingOn(false);
+      } catch (...) {
+        // Nothing is left to do for a form the window system fails to show as it was.
+      }
+    }
+    shown_.clear();
+  }
+
+  std::vector<Form*> shown_;
+};
+
 }  // namespace
 
 bool RunGoingOn() { return current != nullptr; }
@@ -34,6 +78,8 @@ bool common::EndAfterRun() noexcept {
   endWhenStopped = true;
   return true;
 }
+
+void common::SetRunProgressHook(RunProgressHook hook) noexcept { progressHook = hook; }
 
 void RunAside(const std::function<void(RunControl&)>& work) {
   if (current != nullptr) return;
@@ -49,40 +95,54 @@ void RunAside(const std::function<void(RunControl&)>& work) {
     std::atomic<bool> ended{false};
     std::promise<void> endedPromise;
     std::future<void> endedFuture = endedPromise.get_future();
+    std::exception_ptr workError;
     std::thread worker([&] {
       try {
         work(run);
       } catch (...) {
-        error = std::current_exception();
+        workError = std::current_exception();
       }
       ended.store(true, std::memory_order_release);
       endedPromise.set_value();
       common::WakeEventLoop();
     });
-    // A run that ends at once is waited for without handling events: a short run then
-    // behaves as it always did (keys typed after the click come after it), and shows
-    // no wait cursor or taskbar progress for a moment.
-    if (endedFuture.wait_for(kQuickRun) != std::future_status::ready) {
-      shown = true;
-      const WaitCursor waiting;
-      common::ShowRunProgress(common::RunProgress::Indeterminate);
-      common::RunEventsUntil(ended, run);
+    // An error raised on this side while the worker runs (showing the run, the event
+    // loop, memory running out) stops the run, and the worker is waited for before the
+    // error is shown: it never outlives what it uses, and a thread left joinable would
+    // end the program.
+    std::exception_ptr raised;
+    try {
+      // A run that ends at once is waited for without handling events: a short run then
+      // behaves as it always did (keys typed after the click come after it), and shows
+      // no wait cursor, taskbar progress or disabled controls for a moment.
+      if (endedFuture.wait_for(kQuickRun) != std::future_status::ready) {
+        shown = true;
+        const FormsShowRun forms;
+        const WaitCursor waiting;
+        ShowProgress(common::RunProgress::Indeterminate);
+        common::RunEventsUntil(ended, run);
+      }
+    } catch (...) {
+      raised = std::current_exception();
+      run.AskToStop();
     }
     worker.join();
+    // What the work raised after it was stopped for that error is not shown.
+    error = raised ? raised : workError;
   }
   if (std::exchange(endWhenStopped, false)) {
     // The user closed the main window: no box, whatever the run ended with.
-    if (shown) common::ShowRunProgress(common::RunProgress::None);
+    if (shown) ShowProgress(common::RunProgress::None);
     Application::Instance().Terminate();
     return;
   }
   if (error) {
     // The error state while the box is up.
-    common::ShowRunProgress(common::RunProgress::Error, run.Done(), run.Total());
+    ShowProgress(common::RunProgress::Error, run.Done(), run.Total());
     Application::Instance().Call([&error] { std::rethrow_exception(error); });
     shown = true;
   }
-  if (shown) common::ShowRunProgress(common::RunProgress::None);
+  if (shown) ShowProgress(common::RunProgress::None);
 }
 
 }  // namespace platform::ui

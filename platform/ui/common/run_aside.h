@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "platform/ui/long_run.h"
 
 namespace platform::ui::common {
@@ -24,6 +26,25 @@ void RunEventsUntil(const std::atomic<bool>& ended, const RunControl& run);
 void WakeEventLoop() noexcept;
 // Shows state on the taskbar button; done and total count only for Normal and Error.
 void ShowRunProgress(RunProgress state, std::int64_t done = 0, std::int64_t total = 0);
+
+// How the controls show while a run goes on (Form::ShowRunGoingOn): a button or a menu
+// command enabled or disabled (greyed, answering no click, key or mnemonic), an edit
+// read-only or editable (its text can still be selected and copied).
+void ShowEnabled(Button& button, bool enabled);
+void ShowEnabled(MenuItem& item, bool enabled);
+void ShowReadOnly(Edit& edit, bool readOnly);
+// Notes which control of form has the focus, or will have it when the form is next
+// activated: called before its controls are disabled for a run.
+void KeepFocus(Form& form);
+// After form's controls changed for a run: with going true, the focus leaves a control
+// that no longer takes it for the next one that does; with going false, the control
+// KeepFocus noted has it again.
+void PlaceFocus(Form& form, bool going);
+
+// Each state the run's progress display is told (ShowRunProgress), told to the hook first
+// while it is set (for tests; an error the hook raises is one of the display's).
+using RunProgressHook = void (*)(RunProgress state);
+void SetRunProgressHook(RunProgressHook hook) noexcept;
 
 // For the backend's Application::Terminate: while a run goes on, asks it to stop, makes
 // the program end once it has, and returns true (the event loop must go on meanwhile);

@@ -9,12 +9,19 @@ class QWindow;
 namespace platform::ui::qt {
 
 // Asks the desktop for the frame it will give window, which must be created but not yet
-// mapped (on X11: _NET_REQUEST_FRAME_EXTENTS to the window manager). Does not wait.
+// mapped (on X11: _NET_REQUEST_FRAME_EXTENTS to the window manager, where one that
+// supports it runs). Does not wait.
 void RequestFrameExtents(QWindow* window);
 
 // The frame's widths on each side, as the desktop answered the request (asked again when
 // there is no answer yet), waiting a short while for the answer; where there is no such desktop, or
 // it does not answer, the margins are null and the caller fits the frame once the window is shown.
 QMargins FrameExtentsBeforeMapping(QWindow* window);
+
+// Each request sent ("asked") and each pause while its answer is awaited ("waited"), told
+// to the hook while it is set (for tests). Neither happens where no window manager that
+// answers the request runs.
+using FrameExtentsHook = void (*)(const char* step);
+void SetFrameExtentsHook(FrameExtentsHook hook);
 
 }  // namespace platform::ui::qt

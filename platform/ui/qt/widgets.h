@@ -188,6 +188,7 @@ struct OpenDialog::Impl {
 struct Form::Impl {
   qt::FormWindow* window;
   common::TabOrder<QWidget*> tabOrder;
+  QPointer<QWidget> focusBeforeRun;  // while a run goes on: the control to give the focus back to
 };
 
 }  // namespace platform::ui

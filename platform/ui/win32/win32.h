@@ -186,6 +186,7 @@ struct Form::Impl {
   POINT scrolled{0, 0};  // in pixels at the window's scale
   std::vector<Placed> placed;
   HWND lastFocus = nullptr;
+  HWND focusBeforeRun = nullptr;  // while a run goes on: the control to give the focus back to
   common::TabOrder<HWND> tabOrder;
   std::vector<std::pair<WORD, std::function<void()>>> commands;
   std::vector<Label*> labels;
