@@ -17,6 +17,7 @@ namespace contract {
 using platform::ui::Bounds;
 using platform::ui::Button;
 using platform::ui::Component;
+using platform::ui::Edit;
 using platform::ui::Form;
 using platform::ui::MenuItem;
 
@@ -27,6 +28,11 @@ Bounds OuterOf(const Form& form);
 std::string CaptionOf(const Form& form);
 // The text a label or a button shows.
 std::string TextOf(const Component& control);
+// The hint the control shows while the mouse rests on it; empty when it has none.
+std::string HintOf(const Component& control);
+// The text the edit shows, in the program's encoding of text: what Edit::Text gives once
+// the user has changed it.
+std::string ShownText(const Edit& edit);
 bool IsTabStop(const Component& control);
 bool HasFocus(const Component& control);
 // Whether the window takes input (a modal window disables the others).
@@ -43,6 +49,8 @@ void PressTab();
 void Click(const Button& button);
 // Chooses the menu command as the menu does.
 void Choose(const MenuItem& item);
+// Puts text (UTF-8) in at the end of the edit's text, as a user's paste does.
+void PasteAtEnd(const Edit& edit, const std::string& text);
 
 // Runs step once the event loop (the application's or a modal window's) runs next, after
 // at least milliseconds.
@@ -64,6 +72,10 @@ struct BoxSeen {
 // Arranges for the next error box to be read into seen, whileShown to run while it is
 // up, and the box to be dismissed with OK.
 void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown = {});
+
+// Runs act, reading every error box shown meanwhile and dismissing it with OK; the
+// boxes' texts.
+std::vector<std::string> BoxesWhile(const std::function<void()>& act);
 
 // What the open-file dialog showed; then cancelled.
 struct DialogSeen {

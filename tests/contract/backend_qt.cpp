@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,14 @@ std::string TextOf(const Component& control) {
   return {};
 }
 
+std::string HintOf(const Component& control) {
+  return platform::ui::qt::ToBytes(WidgetOf(control)->toolTip());
+}
+
+std::string ShownText(const Edit& edit) {
+  return platform::ui::qt::ToBytes(platform::ui::qt::Widget(&edit)->text());
+}
+
 bool IsTabStop(const Component& control) {
   return (WidgetOf(control)->focusPolicy() & Qt::TabFocus) != 0;
 }
@@ -86,6 +95,12 @@ void Click(const Button& button) { QTest::mouseClick(Widget(&button), Qt::LeftBu
 
 void Choose(const MenuItem& item) { platform::ui::qt::Action(&item)->trigger(); }
 
+void PasteAtEnd(const Edit& edit, const std::string& text) {
+  QLineEdit* widget = Widget(&edit);
+  widget->end(false);
+  widget->insert(platform::ui::qt::ToText(text));
+}
+
 void Later(int milliseconds, std::function<void()> step) {
   QTimer::singleShot(milliseconds, qApp, std::move(step));
 }
@@ -110,6 +125,24 @@ void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown) {
       box->reject();
     }
   });
+}
+
+std::vector<std::string> BoxesWhile(const std::function<void()>& act) {
+  std::vector<std::string> texts;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&texts] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    texts.push_back(platform::ui::qt::ToBytes(box->text()));
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+      box->reject();
+    }
+  });
+  watch.start(10);
+  act();
+  return texts;
 }
 
 void WhenDialogShown(DialogSeen& seen, std::function<void()> whileShown) {

@@ -5,12 +5,14 @@
 // windows.h first: the common-dialog header builds on it.
 // clang-format off
 #include <windows.h>
+#include <commctrl.h>
 #include <dlgs.h>
 // clang-format on
 
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
@@ -20,9 +22,12 @@
 namespace contract {
 namespace {
 
+using platform::ui::win32::FromUtf8;
+using platform::ui::win32::ToAnsi;
 using platform::ui::win32::ToUtf8;
 using platform::ui::win32::Window;
 using platform::ui::win32::WindowText;
+using win32_test::ShownDialog;
 using win32_test::WhenADialogIsShown;
 using win32_test::WindowOf;
 
@@ -64,6 +69,38 @@ std::string CaptionOf(const Form& form) { return ToUtf8(WindowText(Window(&form)
 
 std::string TextOf(const Component& control) { return ToUtf8(WindowText(WindowOf(control))); }
 
+// The tool of the form's tooltip window (the one the form owns) that is the control.
+std::string HintOf(const Component& control) {
+  HWND window = WindowOf(control);
+  struct Search {
+    HWND form;
+    HWND tooltip;
+  } search{::GetParent(window), nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM found) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(found);
+        if (ClassOf(candidate) != TOOLTIPS_CLASSW || ::GetWindow(candidate, GW_OWNER) != s.form) {
+          return TRUE;
+        }
+        s.tooltip = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.tooltip == nullptr) return {};
+  std::wstring text(1024, L'\0');  // the longest text a tool gives back
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = search.form;
+  tool.uId = reinterpret_cast<UINT_PTR>(window);
+  tool.lpszText = text.data();
+  ::SendMessageW(search.tooltip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  text.resize(text.find(L'\0'));
+  return ToUtf8(text);
+}
+
+std::string ShownText(const Edit& edit) { return ToAnsi(WindowText(Window(&edit))); }
+
 bool IsTabStop(const Component& control) {
   return (::GetWindowLongW(WindowOf(control), GWL_STYLE) & WS_TABSTOP) != 0;
 }
@@ -97,6 +134,14 @@ void Click(const Button& button) { ::SendMessageW(Window(&button), BM_CLICK, 0, 
 
 void Choose(const MenuItem& item) {
   ::SendMessageW(item.Internals().form, WM_COMMAND, item.Internals().id, 0);
+}
+
+void PasteAtEnd(const Edit& edit, const std::string& text) {
+  HWND window = Window(&edit);
+  const int end = ::GetWindowTextLengthW(window);
+  ::SendMessageW(window, EM_SETSEL, end, end);
+  const std::wstring wide = FromUtf8(text);
+  ::SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void Later(int milliseconds, std::function<void()> step) {
@@ -149,6 +194,28 @@ void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown) {
     if (whileShown) whileShown();
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
+}
+
+std::vector<std::string> BoxesWhile(const std::function<void()>& act) {
+  // The real box, not the tests' stand-in.
+  platform::ui::win32::SetErrorBoxHook(nullptr);
+  static std::vector<std::string>* texts = nullptr;
+  static HWND dismissed = nullptr;  // posted its OK, and may not have closed yet
+  std::vector<std::string> seen;
+  texts = &seen;
+  dismissed = nullptr;
+  const UINT_PTR watch = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = ShownDialog();
+    if (box == nullptr) dismissed = nullptr;
+    if (box == nullptr || box == dismissed) return;
+    texts->push_back(ToUtf8(WindowText(::GetDlgItem(box, 0xFFFF))));
+    dismissed = box;
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  act();
+  ::KillTimer(nullptr, watch);
+  texts = nullptr;
+  return seen;
 }
 
 void WhenDialogShown(DialogSeen& seen, std::function<void()> whileShown) {

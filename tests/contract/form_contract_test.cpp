@@ -1,20 +1,26 @@
 // The contract every window backend keeps, checked through the form API and the small
 // reading and driving interface of backend.h, and built once for each backend: the
-// program's windows and controls at the design's places, with its texts and tab order;
-// handlers bound to their controls and run; shown and hidden forms; the main-form
-// rule; the error box's text and caption, modal to the whole application, and the
+// program's windows and controls at the design's places, with its texts, hints and tab
+// order; handlers bound to their controls and run, a control's own Click included; the
+// edits' bytes given back; shown and hidden forms; the main-form rule; a long run, during
+// which only the handlers that hide or close start anything, and which closing the main
+// form stops; the error box's text and caption, modal to the whole application, and the
 // focus back where it was once it is dismissed; the open-file dialog's options.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/Kvz_setup.h"
 #include "platform/errors.h"
 #include "platform/ui/application.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/open_dialog.h"
 #include "tests/contract/backend.h"
 #include "tests/design/windows_design.h"
@@ -24,12 +30,34 @@ namespace {
 
 using platform::ui::Application;
 using platform::ui::Bounds;
+using platform::ui::DuringRun;
 using platform::ui::OpenOption;
 using platform::ui::OpenOptions;
+using platform::ui::RunControl;
 
 std::string Show(const Bounds& b) {
   return std::to_string(b.left) + "," + std::to_string(b.top) + " " + std::to_string(b.width) +
          "x" + std::to_string(b.height);
+}
+
+// Bytes as a failure shows them: their count, the first 40 with the others escaped, and
+// the last 10.
+std::string Brief(const std::string& bytes) {
+  std::string shown = std::to_string(bytes.size()) + " bytes: ";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 40 && bytes.size() > 50) {
+      shown += "...";
+      i = bytes.size() - 10;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+    } else {
+      static const char digits[] = "0123456789ABCDEF";
+      shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+    }
+  }
+  return shown;
 }
 
 int argc = 1;
@@ -77,6 +105,7 @@ TEST_F(DesignedWindows, ControlsAreAtTheDesignsPlacesWithItsTexts) {
     if (c.kind == design::Kind::Label || c.kind == design::Kind::Button) {
       EXPECT_EQ(contract::TextOf(control), c.text) << name;
     }
+    EXPECT_EQ(contract::HintOf(control), c.hint) << name;
     EXPECT_EQ(contract::IsTabStop(control), c.tabOrder >= 0) << name;
   }
 }
@@ -106,7 +135,8 @@ TEST_F(DesignedWindows, TabWalksTheDesignsOrder) {
 }
 
 // A form with a control of every kind that runs a handler, each handler recording its
-// name; what the next one raises is set by the test.
+// name; what the next one raises is set by the test. Start runs work aside as a long
+// run; HideForm hides the form and Exit closes it, and both run during a run.
 class ProbeForm : public platform::ui::Form {
  public:
   explicit ProbeForm(const char* name = "Probe") : Form(name) {
@@ -116,9 +146,13 @@ class ProbeForm : public platform::ui::Form {
     SetVisibleAtCreation(true);
     First = AddButton("First", {8, 8, 75, 25}, "Первая", 1, &ProbeForm::FirstClick);
     Second = AddButton("Second", {8, 40, 75, 25}, "Вторая", 0, &ProbeForm::SecondClick);
-    Field = AddEdit("Field", {100, 8, 120, 21}, 2);
+    Field = AddEdit("Field", {100, 8, 120, 21}, 2, "Подсказка");
+    Start = AddButton("Start", {8, 72, 75, 25}, "Пуск", 3, &ProbeForm::StartClick);
+    HideForm = AddButton("HideForm", {100, 72, 75, 25}, "Скрыть", 4, &ProbeForm::HideFormClick,
+                         DuringRun::Handled);
     Menu = AddMenu("Menu", "&Меню");
     Item = AddMenuItem(Menu, "Item", "&Пункт", &ProbeForm::ItemClick);
+    Exit = AddMenuItem(Menu, "Exit", "&Выход", &ProbeForm::ExitClick, DuringRun::Handled);
     Dialog = AddOpenDialog("Dialog");
     FinishControls();
   }
@@ -127,15 +161,31 @@ class ProbeForm : public platform::ui::Form {
   void FirstClick() { Record("First"); }
   void SecondClick() { Record("Second"); }
   void ItemClick() { Record("Item"); }
+  void StartClick() {
+    Record("Start");
+    platform::ui::RunAside([this](RunControl& run) { work(run); });
+  }
+  void HideFormClick() {
+    Record("HideForm");
+    Hide();
+  }
+  void ExitClick() {
+    Record("Exit");
+    Close();
+  }
 
   platform::ui::Button* First;
   platform::ui::Button* Second;
   platform::ui::Edit* Field;
+  platform::ui::Button* Start;
+  platform::ui::Button* HideForm;
   platform::ui::MenuItem* Menu;
   platform::ui::MenuItem* Item;
+  platform::ui::MenuItem* Exit;
   platform::ui::OpenDialog* Dialog;
   std::string calls;
   std::function<void()> raise;  // run by the next handler after it records its name
+  std::function<void(RunControl&)> work = [](RunControl&) {};  // what Start runs aside
 
  private:
   void Record(const char* name) {
@@ -189,6 +239,36 @@ TEST_F(ProbeWindows, EachControlRunsItsOwnHandler) {
   EXPECT_EQ(other_->calls, "FormCreate;") << "the other form's handlers stay";
 }
 
+// An edit gives back the bytes set into it, whatever they are and however many, while
+// the user leaves its text alone; once the user changes it, the text it shows counts, in
+// the program's encoding. A paste longer than a system's usual limit is kept whole.
+TEST_F(ProbeWindows, AnEditGivesItsBytesBack) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ascii", "page.html"},
+      {"utf-8 cyrillic", "шаблоны.kvz"},
+      {"windows-1251 cyrillic", "\xF8\xE0\xE1\xEB\xEE\xED.kvz"},
+      {"a byte windows-1251 has no character for", "\x98\xC0.html"},
+      {"a zero byte and an LF", std::string("a\0b\nc", 5)},
+      {"cut utf-8", "ab\xD0"},
+      {"100000 bytes", std::string(100000, 'x')},
+      {"nothing", ""},
+  };
+  platform::ui::Edit& field = *main_->Field;
+  for (const auto& c : cases) {
+    field.SetText(c.bytes);
+    EXPECT_EQ(Brief(field.Text()), Brief(c.bytes)) << c.what;
+    const std::string shown = contract::ShownText(field);
+    contract::PasteAtEnd(field, "y");
+    EXPECT_EQ(Brief(field.Text()), Brief(shown + "y")) << c.what << ", edited";
+  }
+  field.SetText("");
+  contract::PasteAtEnd(field, std::string(40000, 'y'));
+  EXPECT_EQ(Brief(field.Text()), Brief(std::string(40000, 'y')));
+}
+
 TEST_F(ProbeWindows, FormsShowAndHide) {
   EXPECT_TRUE(main_->Visible());
   EXPECT_FALSE(other_->Visible());
@@ -223,6 +303,111 @@ TEST_F(ProbeWindows, ClosingTheMainFormEndsTheLoop) {
   EXPECT_TRUE(mainClosed) << "the loop ended before the main form was closed";
   EXPECT_FALSE(otherVisible);
   EXPECT_TRUE(runningAfterOther);
+}
+
+// Work run aside that goes on until the test lets it go or the user asks it to stop, and
+// at most 10 s; it raises once stopped when told to.
+struct HeldWork {
+  std::atomic<bool> letGo{false};
+  std::atomic<bool> askedToStop{false};
+  std::atomic<int> runs{0};
+  bool raiseWhenStopped = false;
+
+  void operator()(RunControl& run) {
+    ++runs;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!letGo && !run.Stop() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    askedToStop = run.Stop().load();
+    if (askedToStop && raiseWhenStopped) throw platform::Error("Stopped");
+  }
+};
+
+// While a run goes on, every handler that starts something starts nothing, then or
+// later, whether clicked, chosen or called through Click (a second run among them); those
+// added with DuringRun::Handled run. Once the run has ended, the handlers run again.
+TEST_F(ProbeWindows, DuringARunOnlyTheHandlersThatHideOrCloseRun) {
+  HeldWork held;
+  main_->work = [&held](RunControl& run) { held(run); };
+  other_->work = main_->work;
+  contract::Activate(*other_);
+  contract::Activate(*main_);
+  bool during = false;
+  std::string callsDuring;
+  bool otherShown = true;
+  contract::Later(0, [&] {
+    during = platform::ui::RunGoingOn();
+    main_->calls.clear();
+    other_->calls.clear();
+    for (ProbeForm* form : std::initializer_list<ProbeForm*>{main_, other_}) {
+      contract::Click(*form->First);
+      contract::Click(*form->Second);
+      contract::Click(*form->Start);
+      contract::Choose(*form->Item);
+      form->First->Click();
+      form->Item->Click();
+    }
+    contract::Click(*other_->HideForm);
+    otherShown = other_->Visible();
+    callsDuring = main_->calls + "|" + other_->calls;
+    held.letGo = true;
+  });
+  contract::Click(*main_->Start);
+  bool later = false;
+  contract::Later(0, [&later] { later = true; });
+  ASSERT_TRUE(contract::Eventually([&later] { return later; }));
+  EXPECT_TRUE(during) << "the run was over before the clicks";
+  EXPECT_EQ(callsDuring, "|HideForm;");
+  EXPECT_FALSE(otherShown);
+  EXPECT_EQ(main_->calls + "|" + other_->calls, callsDuring) << "queued for later";
+  EXPECT_EQ(held.runs, 1);
+  EXPECT_FALSE(platform::ui::RunGoingOn());
+  main_->calls.clear();
+  contract::Click(*main_->First);
+  contract::Choose(*main_->Item);
+  EXPECT_EQ(main_->calls, "First;Item;") << "after the run";
+}
+
+// Closing the main form during a run, however it is closed, asks the work to stop and
+// ends the loop once it has stopped, with no box, whatever the work ended with.
+TEST_F(ProbeWindows, ClosingTheMainFormDuringARunStopsItAndEndsTheLoop) {
+  const struct {
+    const char* what;
+    std::function<void()> close;
+    bool raiseWhenStopped;
+    const char* calls;
+  } cases[] = {
+      {"Close", [this] { main_->Close(); }, false, "Start;"},
+      {"a menu item that closes it", [this] { contract::Choose(*main_->Exit); }, false,
+       "Start;Exit;"},
+      {"the work raising once stopped", [this] { main_->Close(); }, true, "Start;"},
+  };
+  for (const auto& c : cases) {
+    HeldWork held;
+    held.raiseWhenStopped = c.raiseWhenStopped;
+    main_->work = [&held](RunControl& run) { held(run); };
+    contract::Activate(*main_);
+    main_->calls.clear();
+    bool during = false;
+    contract::Later(0, [&] {
+      contract::Later(0, [&] {
+        during = platform::ui::RunGoingOn();
+        c.close();
+      });
+      contract::Click(*main_->Start);
+      // Not asked to stop: the loop goes on, and is ended here.
+      if (!held.askedToStop) application_.Terminate();
+    });
+    int code = -1;
+    const std::vector<std::string> boxes = contract::BoxesWhile([&] { code = application_.Run(); });
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_TRUE(during) << c.what << ": the run was over before the close";
+    EXPECT_TRUE(held.askedToStop) << c.what;
+    EXPECT_EQ(boxes, std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(main_->calls, c.calls) << c.what;
+    EXPECT_FALSE(platform::ui::RunGoingOn()) << c.what;
+  }
 }
 
 // A handler's error is shown as the box: its text with the period rule, the title as its

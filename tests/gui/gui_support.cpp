@@ -106,11 +106,13 @@ void AnswerNextDialog(DialogSeen& seen, const QString& name) {
   });
 }
 
-BoxWatcher::BoxWatcher() : timer_(new QTimer(qApp)) {
-  QObject::connect(timer_, &QTimer::timeout, [this] {
+BoxWatcher::BoxWatcher(std::function<void(QMessageBox& box)> whileShown)
+    : timer_(new QTimer(qApp)) {
+  QObject::connect(timer_, &QTimer::timeout, [this, whileShown = std::move(whileShown)] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
     texts_ << box->text();
+    if (whileShown) whileShown(*box);
     box->button(QMessageBox::Ok)->click();
   });
   timer_->start(10);

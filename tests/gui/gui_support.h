@@ -102,10 +102,11 @@ struct DialogSeen {
 void AnswerNextDialog(DialogSeen& seen, const QString& name);
 
 // While it lives, records and dismisses every error box that comes up (for steps where
-// none should).
+// none should, or to count them); whileShown runs while each is up, before it is
+// dismissed.
 class BoxWatcher {
  public:
-  BoxWatcher();
+  explicit BoxWatcher(std::function<void(QMessageBox& box)> whileShown = {});
   ~BoxWatcher();
   // Texts of the boxes seen so far.
   QStringList Texts() const { return texts_; }

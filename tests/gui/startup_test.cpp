@@ -28,6 +28,28 @@ int RunEntry() {
   return KvzSetup(argc, argv);
 }
 
+// Counts the events of the given kinds that reach a widget while it lives.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* widget, std::initializer_list<QEvent::Type> types)
+      : widget_(widget), types_(types) {
+    widget_->installEventFilter(this);
+  }
+  ~EventCounter() override { widget_->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && types_.contains(event->type())) ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  QList<QEvent::Type> types_;
+  int count_ = 0;
+};
+
 // Presses Alt+letter in window, then letter in the menu that opens.
 void ChooseFromMenu(QWidget* window, QChar menuLetter, QChar itemLetter) {
   QTest::sendKeyEvent(QTest::Click, window, Qt::Key(menuLetter.toUpper().unicode()),
@@ -48,8 +70,8 @@ class StartupTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // No settings file: the main window is on screen when the box says so; afterwards
-  // the settings window's edits are empty and the program goes on normally.
+  // No settings file: one box at start-up says so, with the main window on screen;
+  // afterwards the settings window's edits are empty and the program goes on normally.
   void withoutSettingsFile_data() {
     QTest::addColumn<bool>("fromRoot");
     QTest::newRow("temporary folder") << false;
@@ -64,19 +86,26 @@ class StartupTest : public QObject {
       QDir::setCurrent(QStringLiteral("/"));
       expectedStartDir = "";
     }
-    BoxSeen seen;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
     bool mainShownUnderBox = false;
     bool settingsHiddenUnderBox = false;
-    seen.whileShown = [&] {
+    auto startBoxes = std::make_unique<BoxWatcher>([&](QMessageBox& box) {
+      caption = box.windowTitle();
+      icon = box.icon();
+      modality = box.windowModality();
       mainShownUnderBox = Form1 != nullptr && Form1->Visible();
       settingsHiddenUnderBox = Form2 != nullptr && !Form2->Visible();
-    };
-    DismissNextBox(seen);
+    });
+    QStringList atStart;
     std::string startDir;
     std::string edits = "<not seen>";
     bool mainShownAfter = false;
     BoxSeen secondBox;
     InEventLoop([&] {
+      atStart = startBoxes->Texts();
+      startBoxes.reset();
       startDir = engine::StartDir.value_or("<none>");
       edits = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
       mainShownAfter = Form1->Visible() && !Form2->Visible();
@@ -87,11 +116,10 @@ class StartupTest : public QObject {
     });
     QCOMPARE(RunEntry(), 0);
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.text, QStringLiteral("File not found."));
-    QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(atStart, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(caption, QStringLiteral("Tamblet "));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY(mainShownUnderBox);
     QVERIFY(settingsHiddenUnderBox);
     QCOMPARE(startDir, expectedStartDir);
@@ -102,22 +130,25 @@ class StartupTest : public QObject {
   }
 
   // Started in a folder removed since: one box at start-up says the settings cannot be
-  // kept and the settings window stays empty; a run then fails as without settings, and
-  // "Сохранить" is refused with the settings window left open. Nothing goes to the
-  // root's setup.ini, where an empty StartDir would put it.
+  // kept, and the settings window, which has no settings file to read, stays empty; a
+  // run then fails as without settings, and "Сохранить" is refused with the settings
+  // window left open. Nothing goes to the root's setup.ini, where an empty StartDir would
+  // put it.
   void inARemovedFolder() {
     if (Exists("/setup.ini")) QSKIP("/setup.ini exists on this machine");
     TempStartDir dir;
     QVERIFY(QDir().mkdir(QStringLiteral("gone")));
     QVERIFY(QDir::setCurrent(QStringLiteral("gone")));
     QVERIFY(QDir(QString::fromStdString(dir.Path())).rmdir(QStringLiteral("gone")));
-    BoxSeen atStart;
-    DismissNextBox(atStart);
+    auto startBoxes = std::make_unique<BoxWatcher>();
+    QStringList atStart;
     bool hasStartDir = true;
     std::string edits = "<not seen>";
     BoxSeen atRun, atSave;
     bool settingsOpenAfterSave = false;
     InEventLoop([&] {
+      atStart = startBoxes->Texts();
+      startBoxes.reset();
       hasStartDir = engine::StartDir.has_value();
       edits = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
       DismissNextBox(atRun);
@@ -132,9 +163,9 @@ class StartupTest : public QObject {
     });
     QCOMPARE(RunEntry(), 0);
 
-    QCOMPARE(
-        atStart.text,
-        QStringLiteral("The start-up folder no longer exists, so the settings cannot be kept."));
+    QCOMPARE(atStart,
+             QStringList{QStringLiteral(
+                 "The start-up folder no longer exists, so the settings cannot be kept.")});
     QVERIFY(!hasStartDir);
     QCOMPARE(edits, std::string("|"));
     QCOMPARE(atRun.text, QStringLiteral("File not found."));
@@ -214,28 +245,40 @@ class StartupTest : public QObject {
     QVERIFY(shownAtTheEnd);
   }
 
-  // "&Настройка" from the keyboard shows the settings window; choosing it again while it
-  // is shown leaves it as it is.
+  // "&Настройка" from the keyboard shows the settings window, active; choosing it again while it
+  // is shown leaves it as it is: neither raised over the main window nor activated. A
+  // raise is told to the window at once; an activation comes through the window system's
+  // queue, so another window is activated after the choice, and once that has reached
+  // it, an activation of the settings window would have come before.
   void settingsFromKeyboard() {
     TempStartDir dir;
     WriteSettings("links.kvz", "#");
     bool shown = false;
     bool stillShown = false;
+    int raisedOrActivated = -1;
     InEventLoop([&] {
       Widget(Form1)->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
       ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x41D));  // Alt+О, Н
-      QTRY_VERIFY(Form2->Visible());
-      shown = true;
+      QVERIFY(QTest::qWaitForWindowActive(Widget(Form2)));
+      shown = Form2->Visible();
       Widget(Form1)->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(Widget(Form1)));
+      const EventCounter settings(Widget(Form2), {QEvent::ZOrderChange, QEvent::WindowActivate});
       ChooseFromMenu(Widget(Form1), QChar(0x41E), QChar(0x41D));
-      stillShown = Form2->Visible() && QApplication::activeWindow() == Widget(Form1);
+      QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+      QWidget later;
+      later.show();
+      later.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&later));
+      raisedOrActivated = settings.Count();
+      stillShown = Form2->Visible();
       Form1->Close();
     });
     QCOMPARE(RunEntry(), 0);
     QVERIFY(shown);
     QVERIFY(stillShown);
+    QCOMPARE(raisedOrActivated, 0);
   }
 };
 

@@ -1,4 +1,3 @@
-#include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
 
 namespace platform::ui {
@@ -30,6 +29,8 @@ void DefaultToFocusedButton(HWND form, HWND focused) {
 Button::Button(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Button::~Button() = default;
 
-void Button::Click() { Application::Instance().Call(impl_->onClick); }
+// As a click does: the button tells its form, which runs the handler the button's command
+// id routes to.
+void Button::Click() { ::SendMessageW(impl_->window, BM_CLICK, 0, 0); }
 
 }  // namespace platform::ui

@@ -9,8 +9,10 @@ Edit::~Edit() = default;
 // still comes back as it was set while the user leaves the text alone.
 void Edit::SetText(const std::string& bytes) {
   impl_->bytes = bytes;
-  impl_->shown = win32::FromAnsi(bytes);
-  ::SetWindowTextW(impl_->window, impl_->shown.c_str());
+  ::SetWindowTextW(impl_->window, win32::FromAnsi(bytes).c_str());
+  // What the control holds, which is what an unedited text will be compared with: a
+  // window text ends at its first zero.
+  impl_->shown = win32::WindowText(impl_->window);
 }
 
 std::string Edit::Text() const {

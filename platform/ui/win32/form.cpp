@@ -436,6 +436,8 @@ Edit* Form::AddEdit(const char*, Bounds bounds, int tabOrder, const std::string&
   auto impl = std::make_unique<Edit::Impl>();
   impl->window = Place(*impl_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, bounds, L"", impl_->nextId++,
                        WS_EX_CLIENTEDGE);
+  // No limit to what the user types or pastes: the system's default would cut long names.
+  ::SendMessageW(impl->window, EM_LIMITTEXT, 0, 0);
   if (!hint.empty()) {
     std::wstring text = win32::FromUtf8(hint);
     TTTOOLINFOW tool{};
@@ -456,7 +458,6 @@ Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text
   WORD id = impl_->nextId++;
   impl->window =
       Place(*impl_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, win32::FromUtf8(text), id);
-  impl->onClick = onClick;
   impl_->commands.emplace_back(id, std::move(onClick));
   impl_->tabOrder.Add(tabOrder, impl->window);
   return Keep<Button>(std::move(impl));
@@ -478,7 +479,7 @@ MenuItem* Form::AddMenu(const char*, const std::string& text) {
   ::AppendMenuW(impl_->menuBar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
                 win32::FromUtf8(text).c_str());
   ::DrawMenuBar(impl_->window);
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, menu, 0, nullptr});
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, menu, 0});
   return Keep<MenuItem>(std::move(impl));
 }
 
@@ -487,15 +488,15 @@ MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char*, const std::string&
   WORD id = impl_->nextId++;
   HMENU popup = menu->Internals().menu;
   ::AppendMenuW(popup, MF_STRING, id, win32::FromUtf8(text).c_str());
-  impl_->commands.emplace_back(id, onClick);
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, id, onClick});
+  impl_->commands.emplace_back(id, std::move(onClick));
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, id});
   return Keep<MenuItem>(std::move(impl));
 }
 
 MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char*) {
   HMENU popup = menu->Internals().menu;
   ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, 0, nullptr});
+  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, 0});
   return Keep<MenuItem>(std::move(impl));
 }
 

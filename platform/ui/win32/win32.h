@@ -140,12 +140,11 @@ struct Label::Impl {
 struct Edit::Impl {
   HWND window;
   std::string bytes;   // the bytes last set
-  std::wstring shown;  // what they were shown as
+  std::wstring shown;  // what the control held once they were set
 };
 
 struct Button::Impl {
   HWND window;
-  std::function<void()> onClick;
 };
 
 struct Bevel::Impl {
@@ -156,7 +155,6 @@ struct MenuItem::Impl {
   HWND form;
   HMENU menu;  // the menu the item lies in, or the menu a top-level item opens
   WORD id;     // 0 for a top-level item and a separator
-  std::function<void()> onClick;
 };
 
 struct OpenDialog::Impl {
