@@ -18,8 +18,9 @@ declare -A uses=(
   [wayland]="weston qt6-wayland"
   # The fuzzer: clang and its libFuzzer.
   [fuzz]="clang libclang-rt-14-dev"
-  # make bench and the whole-process scripts beside it (valgrind counts instructions).
-  [bench]="libbenchmark-dev time valgrind"
+  # make bench and the whole-process scripts beside it (valgrind counts instructions;
+  # the peer scripts the run is timed against are Python 3 and gawk).
+  [bench]="libbenchmark-dev time valgrind python3 gawk"
   # The Windows program: the cross compiler, GoogleTest's sources for its tests, Wine
   # with its fonts and a Russian locale for code page 1251.
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
