@@ -24,7 +24,8 @@
 # are compared with tamblet-run's in the first round (all of the programs are
 # deterministic), both of the run's modes included; a difference fails the script.
 #
-# ROUNDS (default 5) is the rounds of the first two batches; the 200 MB one makes 3. The
+# ROUNDS (default 5) is the rounds of each group; the two slow ones (line by line on 10,000
+# pages, the 200 MB batch) make half as many, and at least 3. The
 # pages live in BUILD_DIR/bench-pages (a disk's file system, as a user's pages are;
 # BENCH_DIR names another, a tmpfs for one), removed at the end. Times are the shell's own
 # clock, so that nothing else is started around a timed run.
@@ -37,6 +38,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 build=$(cd "$1" && pwd)
 rounds=${2:-5}
+slow=$(((rounds + 1) / 2 > 3 ? (rounds + 1) / 2 : 3))
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runner=$build/cli/tamblet-run
 floorProgram=$build/bench/floor
@@ -56,29 +58,13 @@ work=$(cd "$work" && pwd)
 cd "$work"
 source "$here/inputs.sh"
 
-# The command of side NAME for input INPUT (tiny, or a batch's name) into folder OUT, into
-# cmd; the insertion line is $line, the templates file INPUT.txt, named in INPUT/setup.ini.
-command_of() {
-  local name=$1 input=$2 out=$3 at=$line
-  [ "$input" = tiny ] && at=1
-  case $name in
-    run) cmd=("$runner" --quiet --settings-dir "$input" "$input.html" "$at" "$out/page") ;;
-    run-whole) cmd=("$runner" --quiet --whole-pages --settings-dir "$input" "$input.html" "$at" "$out/page") ;;
-    floor) cmd=("$floorProgram" "$input.html" "$input.txt" "$at" "$out/page" '#') ;;
-    floor-locked) cmd=("$floorProgram" --locked "$input.html" "$input.txt" "$at" "$out/page" '#') ;;
-    floor-whole) cmd=("$floorProgram" --whole-pages "$input.html" "$input.txt" "$at" "$out/page" '#') ;;
-    python) cmd=("$python" "$here/peer.py" "$input" "$input.html" "$at" "$out/page") ;;
-    gawk) cmd=(gawk -b -f "$here/peer.awk" "$input" "$input.html" "$at" "$out/page") ;;
-  esac
-}
-
 # timed NAME INPUT: one run into the fresh folder out/NAME; prints its milliseconds.
 timed() {
   local out=out/$1 start end
   rm -rf "$out"
   mkdir -p "$out"
   sync -f .
-  command_of "$1" "$2" "$out"
+  side_command "$1" "$2" "$([ "$2" = tiny ] && echo 1 || echo "$line")" "$out"
   start=$EPOCHREALTIME
   "${cmd[@]}" >/dev/null || { echo "$0: $1 failed on $2" >&2; exit 1; }
   end=$EPOCHREALTIME
@@ -87,14 +73,7 @@ timed() {
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-# inputs NAME LINES BLOCKS: the source NAME.html, the templates NAME.txt and NAME/setup.ini.
-inputs() {
-  mkdir -p "$1"
-  source_page "$2" >"$1.html"
-  templates "$3" >"$1.txt"
-  printf '%s\r\n#' "$work/$1.txt" >"$1/setup.ini"
-}
-inputs tiny 1 1
+batch tiny 1 1
 
 # startup SIDE...: the median of 11 tiny runs of each side not yet measured, alternated,
 # into start[SIDE].
@@ -131,7 +110,7 @@ group() {
     order=("${sides[@]}")
     if [ $((r % 2)) -eq 0 ]; then mapfile -t order < <(printf '%s\n' "${sides[@]}" | tac); fi
     for side in "${order[@]}"; do
-      times[$side]+="$(timed "$side" "$batch") "
+      times[$side]+="$(timed "$side" "$batchName") "
       if [ "$r" -eq 1 ]; then
         if [ ! -d reference ]; then cp -r "out/$side" reference; else same "$side" reference; fi
       fi
@@ -155,15 +134,16 @@ group() {
 }
 
 printf '%-13s %-14s %9s %9s %7s %9s %9s\n' "" "against" "run ms" "other ms" "ratio" "us/line" "us/page"
-for spec in "short:1000:300:500:$rounds" "small:100:10000:50:$rounds" "large:2500000:3:1250000:3"; do
-  IFS=: read -r batch sourceLines pages line count <<<"$spec"
+# name:source lines:pages:insertion line:rounds whole pages:rounds line by line (0: none)
+for spec in "short:1000:300:500:$rounds:$rounds" "small:100:10000:50:$rounds:$slow" "large:2500000:3:1250000:$slow:0"; do
+  IFS=: read -r batchName sourceLines pages line wholeRounds lineRounds <<<"$spec"
   rm -rf reference out
-  inputs "$batch" "$sourceLines" "$pages"
+  batch "$batchName" "$sourceLines" "$pages"
   outputLines=$((pages * (sourceLines + 5)))
-  printf '%s\n' "-- $pages pages of $sourceLines source lines ($(stat -c %s "$batch.html") bytes), $outputLines output lines"
-  group "whole pages" "$count" run-whole floor-whole python gawk
-  if [ "$batch" != large ]; then group "line by line" "$count" run floor-locked floor; fi
-  rm -rf reference out "$batch" "$batch.html" "$batch.txt"
+  printf '%s\n' "-- $pages pages of $sourceLines source lines ($(stat -c %s "$batchName.html") bytes), $outputLines output lines"
+  group "whole pages" "$wholeRounds" run-whole floor-whole python gawk
+  if [ "$lineRounds" -gt 0 ]; then group "line by line" "$lineRounds" run floor-locked floor; fi
+  rm -rf reference out "$batchName" "$batchName.html" "$batchName.txt"
 done
 echo "(ms: medians net of start-up; ratio: the median of the rounds' run / other; us: the run's per"
 echo " output line and per page. Start-up subtracted, ms: $(for s in run run-whole floor floor-locked floor-whole python gawk; do printf '%s %s  ' "$s" "${start[$s]:-}"; done))"
