@@ -25,10 +25,10 @@
 # deterministic), both of the run's modes included; a difference fails the script.
 #
 # ROUNDS (default 5) is the rounds of each group; the two slow ones (line by line on 10,000
-# pages, the 200 MB batch) make half as many, and at least 3. The
-# pages live in BUILD_DIR/bench-pages (a disk's file system, as a user's pages are;
-# BENCH_DIR names another, a tmpfs for one), removed at the end. Times are the shell's own
-# clock, so that nothing else is started around a timed run.
+# pages, the 200 MB batch) make half as many, and at least 3. The pages live in a
+# temporary folder made in BUILD_DIR (a disk's file system, as a user's pages are;
+# BENCH_DIR names another folder to make it in, a tmpfs for one), removed at the end.
+# Times are the shell's own clock, so that nothing else is started around a timed run.
 set -euo pipefail
 export LC_ALL=C
 
@@ -50,11 +50,8 @@ python=$(command -v /usr/bin/python3 || command -v python3) ||
   { echo "$0: needs python3" >&2; exit 1; }
 command -v gawk >/dev/null || { echo "$0: needs gawk" >&2; exit 1; }
 
-work=${BENCH_DIR:-$build/bench-pages}
-rm -rf "$work"
-mkdir -p "$work"
+work=$(mktemp -d "${BENCH_DIR:-$build}/tamblet-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-work=$(cd "$work" && pwd)
 cd "$work"
 source "$here/inputs.sh"
 
