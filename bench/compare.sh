@@ -118,8 +118,10 @@ group() {
       awk -v title="$title" -v name="$side" -v sr="${start[$run]}" -v so="${start[$side]}" \
         -v lines="$outputLines" -v pages="$pages" '
         { run[NR] = $1 - sr; other[NR] = $2 - so; ratio[NR] = run[NR] / other[NR] }
-        function median(a, n,    i, j, t) {
-          for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        function median(a, n,    i, j, t) {  # sorts a[1..n] in place (few values)
+          for (i = 2; i <= n; i++) {
+            for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+          }
           return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
         }
         END {
@@ -143,6 +145,8 @@ for spec in "short:1000:300:500:$rounds:$rounds" "small:100:10000:50:$rounds:$sl
   rm -rf reference out "$batchName" "$batchName.html" "$batchName.txt"
 done
 echo "(ms: medians net of start-up; ratio: the median of the rounds' run / other; us: the run's per"
-echo " output line and per page. Start-up subtracted, ms: $(for s in run run-whole floor floor-locked floor-whole python gawk; do printf '%s %s  ' "$s" "${start[$s]:-}"; done))"
+printf ' output line and per page. Start-up subtracted, ms:'
+for side in run run-whole floor floor-locked floor-whole python gawk; do printf ' %s %s' "$side" "${start[$side]}"; done
+echo ")"
 echo "(aims: whole pages at most 1.05 against the floor and below 1.00 against both scripts;"
 echo " line by line at most 1.05 against the locked floor)"
