@@ -72,13 +72,18 @@ test-long: build
 faults: build
 	ctest --test-dir $(BUILD) -L faults --output-on-failure
 
-# The run's times against the floor's, then its instructions counted by callgrind, which
-# do not move with the machine's load (bench/instructions.sh).
+# The run's times against the floor's in one process; tamblet-run against the floors and
+# the Python and gawk scripts on three batches (bench/compare.sh); its instructions
+# counted by callgrind, which do not move with the machine's load (bench/instructions.sh);
+# peak memory (bench/peak_rss.sh); a run from the window against tamblet-run's. Each
+# checks the pages.
 bench: needs
 	$(CONFIGURE) -B $(BUILD) -DTAMBLET_BENCH=ON -DTAMBLET_FUZZ=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target run_benchmark replicate tamblet-run floor window_run
 	$(BUILD)/bench/run_benchmark
+	bash bench/compare.sh $(BUILD)
 	bash bench/instructions.sh $(BUILD)
+	bash bench/peak_rss.sh $(BUILD)
 	bash bench/window_run.sh $(BUILD)
 
 test-sanitize: needs

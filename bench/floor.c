@@ -1,16 +1,22 @@
-/* floor [--whole-pages] SOURCE TEMPLATES LINE BASE END: the least a program can do to
- * write the pages of a replication run, the yardstick the run's own cost is measured
+/* floor [--locked | --whole-pages] SOURCE TEMPLATES LINE BASE END: the least a program can
+ * do to write the pages of a replication run, the yardstick the run's own cost is measured
  * against. The templates file is read once, whole; its blocks end at lines that are
- * exactly the byte END. For each block the source is read again, whole, with large
- * reads, and page BASE + k + ".html" is written:
+ * exactly the byte END. For each block the source is read again, whole, in one read once
+ * its size is known, and page BASE + k + ".html" is written:
  *   per line       the page created by one open and close, then each output line
  *                  appended by one open(O_WRONLY | O_APPEND), one write and one close;
- *   --whole-pages  the page written by one open(O_CREAT | O_TRUNC), one writev of its
- *                  three parts (source before LINE, block, the rest) and one close.
- * The inputs must end every line in CR LF, as the benchmarks' do; then the pages are byte
- * for byte those of the run. Plain C with no checks the run makes (sharing, names, file
- * types), so that what it costs is the system calls the contract asks for and little else.
+ *   --locked       the same, with the page's lock taken first as the run takes it (an
+ *                  open-file-description write lock over the whole file, on a descriptor
+ *                  of its own that stays open until the page is written);
+ *   --whole-pages  the page opened once (O_CREAT | O_TRUNC), that descriptor locked as
+ *                  above, the page written by one writev of its three parts (source before
+ *                  LINE, block, the rest) and closed.
+ * Lines are found with memchr. The inputs must end every line in CR LF and hold no 0x1A,
+ * as the benchmarks' do; then the pages are byte for byte those of the run in the same
+ * mode. Plain C with no checks the run makes (names, file types, a lock held elsewhere),
+ * so that what it costs is the system calls the contract asks for and little else.
  * Exit status 0, or 1 with a message when a call fails. */
+#define _GNU_SOURCE /* F_OFD_SETLK */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -24,22 +30,23 @@ static void Fail(const char* what, const char* name) {
   exit(1);
 }
 
-/* The whole file into *bytes (grown as needed, kept between calls), by reads of 1 MiB. */
+/* The whole file into *bytes (grown as needed, kept between calls). A read that fills less
+ * than it asked for has met the end of the file, so a file read before takes one read. */
 static size_t ReadWhole(const char* name, char** bytes, size_t* room) {
-  enum { kRead = 1 << 20 };
+  enum { kFirstRoom = 1 << 20 };
   int fd = open(name, O_RDONLY);
   if (fd < 0) Fail("open", name);
   size_t size = 0;
   for (;;) {
-    if (*room < size + kRead) {
-      *room = (size + kRead) * 2;
+    if (*room == size) {
+      *room = size < kFirstRoom ? kFirstRoom : size * 2;
       *bytes = realloc(*bytes, *room);
       if (*bytes == NULL) Fail("realloc", name);
     }
-    ssize_t got = read(fd, *bytes + size, kRead);
+    ssize_t got = read(fd, *bytes + size, *room - size);
     if (got < 0) Fail("read", name);
-    if (got == 0) break;
     size += (size_t)got;
+    if (size < *room) break;
   }
   if (close(fd) != 0) Fail("close", name);
   return size;
@@ -52,6 +59,16 @@ static const char* LineEnd(const char* at, const char* end) {
   return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
 }
 
+/* The page's lock, of the kind the run takes: a write lock over the whole file, however
+ * far it grows, held by the open file description, refused at once when held elsewhere. */
+static void Lock(int fd, const char* name) {
+  struct flock whole;
+  memset(&whole, 0, sizeof whole);
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &whole) != 0) Fail("lock", name);
+}
+
 static void AppendBytes(const char* name, const char* data, size_t size) {
   int fd = open(name, O_WRONLY | O_APPEND);
   if (fd < 0) Fail("open", name);
@@ -61,15 +78,17 @@ static void AppendBytes(const char* name, const char* data, size_t size) {
 
 int main(int argc, char** argv) {
   int whole = argc > 1 && strcmp(argv[1], "--whole-pages") == 0;
-  if (argc - whole != 6) {
-    fprintf(stderr, "usage: floor [--whole-pages] SOURCE TEMPLATES LINE BASE END\n");
+  int locked = argc > 1 && strcmp(argv[1], "--locked") == 0;
+  int option = whole || locked;
+  if (argc - option != 6) {
+    fprintf(stderr, "usage: floor [--locked | --whole-pages] SOURCE TEMPLATES LINE BASE END\n");
     return 2;
   }
-  const char* sourceName = argv[1 + whole];
-  const char* templatesName = argv[2 + whole];
-  long insertLine = strtol(argv[3 + whole], NULL, 10);
-  const char* base = argv[4 + whole];
-  char endChar = argv[5 + whole][0];
+  const char* sourceName = argv[1 + option];
+  const char* templatesName = argv[2 + option];
+  long insertLine = strtol(argv[3 + option], NULL, 10);
+  const char* base = argv[4 + option];
+  char endChar = argv[5 + option][0];
 
   char *templates = NULL, *source = NULL;
   size_t templatesRoom = 0, sourceRoom = 0;
@@ -104,10 +123,17 @@ int main(int argc, char** argv) {
       };
       int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0) Fail("create", name);
+      Lock(fd, name);
       ssize_t expected = (ssize_t)(sourceSize + (size_t)(blockEnd - blockStart));
       if (writev(fd, parts, 3) != expected) Fail("writev", name);
       if (close(fd) != 0) Fail("close", name);
       continue;
+    }
+    int lockFd = -1;
+    if (locked) {
+      lockFd = open(name, O_WRONLY | O_CREAT, 0666);
+      if (lockFd < 0) Fail("open", name);
+      Lock(lockFd, name);
     }
     int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || close(fd) != 0) Fail("create", name);
@@ -124,6 +150,7 @@ int main(int argc, char** argv) {
       AppendBytes(name, line, (size_t)(next - line));
       line = next;
     }
+    if (locked && close(lockFd) != 0) Fail("close", name);
   }
   free(name);
   free(source);

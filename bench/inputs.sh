@@ -1,4 +1,5 @@
-# The inputs of the whole-process benchmarks (peak_rss.sh, instructions.sh), sourced by them.
+# The inputs of the whole-process benchmarks (compare.sh, instructions.sh, peak_rss.sh) and
+# the commands they run, sourced by them.
 
 # source_page LINES: LINES lines of 80 bytes, CR LF included.
 source_page() {
@@ -13,4 +14,37 @@ templates() {
       printf "#\r\n"
     }
   }'
+}
+
+# batch NAME LINES BLOCKS: in the current folder the source NAME.html of LINES lines, the
+# templates NAME.txt of BLOCKS blocks, and the folder NAME holding the setup.ini that names
+# them (end character "#").
+batch() {
+  mkdir -p "$1"
+  source_page "$2" >"$1.html"
+  templates "$3" >"$1.txt"
+  printf '%s\r\n#' "$PWD/$1.txt" >"$1/setup.ini"
+}
+
+# side_command SIDE NAME LINE OUT: the command of one side on the batch NAME (in the
+# current folder, as batch makes it) with the block before LINE, writing OUT/page1.html
+# and on, into the array cmd. The sides:
+#   run, run-whole        tamblet-run, line by line or --whole-pages ($runner)
+#   floor, floor-locked,  bench/floor line by line without and with the page's lock, and
+#   floor-whole           --whole-pages ($floorProgram)
+#   python, gawk          the scripts bench/peer.py ($python) and bench/peer.awk
+side_command() {
+  local side=$1 name=$2 line=$3 out=$4/page
+  local scripts
+  scripts=$(dirname "${BASH_SOURCE[0]}")
+  case $side in
+    run) cmd=("$runner" --quiet --settings-dir "$name" "$name.html" "$line" "$out") ;;
+    run-whole) cmd=("$runner" --quiet --whole-pages --settings-dir "$name" "$name.html" "$line" "$out") ;;
+    floor) cmd=("$floorProgram" "$name.html" "$name.txt" "$line" "$out" '#') ;;
+    floor-locked) cmd=("$floorProgram" --locked "$name.html" "$name.txt" "$line" "$out" '#') ;;
+    floor-whole) cmd=("$floorProgram" --whole-pages "$name.html" "$name.txt" "$line" "$out" '#') ;;
+    python) cmd=("$python" "$scripts/peer.py" "$name" "$name.html" "$line" "$out") ;;
+    gawk) cmd=(gawk -b -f "$scripts/peer.awk" "$name" "$name.html" "$line" "$out") ;;
+    *) echo "side_command: no side $side" >&2; return 2 ;;
+  esac
 }

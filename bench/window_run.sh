@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A run from the main window against the same run from tamblet-run, on one batch, side by
-# side: each round runs both once, in turn, into fresh folders; the medians, the cost per
-# line and the median of the rounds' ratios (which a machine whose speed drifts moves
-# least) are printed. The window's time is from the press of "Размножить"
+# side: each round runs both once into fresh folders, the window first in odd rounds and
+# tamblet-run first in even ones, and their pages are compared byte for byte (a
+# difference fails the script); the medians, the cost per line and the median of the
+# rounds' ratios (which a machine whose speed drifts moves least) are printed. The window's time is from the press of "Размножить"
 # until the handler returns (bench/window_run.cpp, the windows on Qt's offscreen
 # platform); tamblet-run's is the whole process, whose start costs a few milliseconds.
 # Usage: bench/window_run.sh [BUILD_DIR] [ROUNDS] [PAGES] [LINES]
@@ -27,19 +28,26 @@ printf 'links.kvz\r\n#' >setup.ini
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
 
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-fresh() { rm -rf pages && mkdir pages; }
+fresh() { rm -rf "$1" && mkdir "$1"; }
+
+window() {
+  fresh window
+  # Qt's offscreen platform talks of what it cannot do (raise a window): kept aside.
+  "$window" "$work" page.html 2 window/out >>window.times 2>window.log || { cat window.log; exit 1; }
+}
+cli() {
+  fresh cli
+  start=$(date +%s%N)
+  "$cli" --quiet page.html 2 cli/out
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000)) >>cli.times
+}
 
 : >window.times
 : >cli.times
-for _ in $(seq "$rounds"); do
-  fresh
-  # Qt's offscreen platform talks of what it cannot do (raise a window): kept aside.
-  "$window" "$work" page.html 2 pages/out >>window.times 2>window.log || { cat window.log; exit 1; }
-  fresh
-  start=$(date +%s%N)
-  "$cli" --quiet page.html 2 pages/out
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000)) >>cli.times
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) -eq 1 ]; then window; cli; else cli; window; fi
+  diff -r window cli >/dev/null || { echo "window_run.sh: the window's pages differ from tamblet-run's" >&2; exit 1; }
 done
 lines_run=$((pages * (lines + 1)))
 w=$(median <window.times)

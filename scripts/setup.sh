@@ -10,15 +10,17 @@ declare -A uses=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue librsvg2-bin icoutils"
   # make test and make test-sanitize (g++ brings the sanitizers' runtimes; strace shows
-  # which descriptors a run uses).
-  [test]="libgtest-dev strace"
+  # which descriptors a run uses; Python 3 and gawk run the benchmark's peer scripts,
+  # whose pages a test compares with the run's).
+  [test]="libgtest-dev strace python3 gawk"
   # The windows on a real X server (make test-x11, and the Windows tests)...
   [x11]="xauth xvfb openbox xdotool x11-utils x11-xkb-utils"
   # ... and on a Wayland compositor (make test-x11).
   [wayland]="weston qt6-wayland"
   # The fuzzer: clang and its libFuzzer.
   [fuzz]="clang libclang-rt-14-dev"
-  # make bench and the whole-process scripts beside it (valgrind counts instructions).
+  # make bench and the whole-process scripts beside it (valgrind counts instructions; the
+  # peer scripts' Python 3 and gawk come with the test use, which make bench has too).
   [bench]="libbenchmark-dev time valgrind"
   # The Windows program: the cross compiler, GoogleTest's sources for its tests, Wine
   # with its fonts and a Russian locale for code page 1251.
