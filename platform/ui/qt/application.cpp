@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -83,11 +84,18 @@ void Application::Terminate() {
   QCoreApplication::exit(0);
 }
 
-void Application::ShowError(const std::string& message) noexcept {
+void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
   const qt::ActiveWindowKept kept;
   // No parent widget: the box would take over the form's font and colours.
   QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(message), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // The box's second line, in a label of its own: the message stays the box's text.
+  if (!detail.empty()) {
+    box.setInformativeText(qt::ToText(detail));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      label->setTextFormat(Qt::PlainText);
+    }
+  }
   box.setWindowModality(Qt::ApplicationModal);
   qt::KeepCaptionWhole(box);
   box.exec();

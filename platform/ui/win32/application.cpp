@@ -149,8 +149,9 @@ void Application::Terminate() {
   ::PostQuitMessage(0);
 }
 
-void Application::ShowError(const std::string& message) noexcept {
-  const std::string& text = message;
+void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
+  // The system's box grows to the longer of its lines.
+  const std::string text = detail.empty() ? message : message + "\n" + detail;
   if (BoxHook()) {
     BoxHook()(title_, text);
     return;
