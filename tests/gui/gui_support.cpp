@@ -59,6 +59,7 @@ void DismissNextBox(BoxSeen& seen) {
     seen.shown = true;
     seen.caption = box->windowTitle();
     seen.text = box->text();
+    seen.detail = box->informativeText();
     seen.icon = box->icon();
     seen.buttonCount = int(box->buttons().size());
     seen.okButton = box->button(QMessageBox::Ok) != nullptr;

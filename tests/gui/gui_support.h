@@ -71,6 +71,7 @@ struct BoxSeen {
   bool shown = false;
   QString caption;
   QString text;
+  QString detail;  // the second line, below the text
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttonCount = 0;
   bool okButton = false;

@@ -1,10 +1,14 @@
 // The main window driven as a user would: a full run from its fields and button with
-// the pages checked byte for byte, failing runs and their box, the source-file dialog
-// with its remembered name and the move of the current directory, and keys that must
-// press nothing.
+// the pages checked byte for byte, failing runs and their box with its two lines, the
+// source-file dialog with its remembered name and the move of the current directory, and
+// keys that must press nothing.
+
+#include <cerrno>
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -12,6 +16,8 @@
 #include "app/setup.h"
 #include "engine/run.h"
 #include "gui_support.h"
+#include "platform/native_text.h"
+#include "platform/page_lock.h"
 
 using namespace gui_test;
 
@@ -61,51 +67,95 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
+  // Each row: the file removed first (none), the three fields, the box's text and its
+  // second line, where %1 stands for the system's words for the row's errno and %2 for
+  // the start-up folder.
   void failingRun_data() {
-    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("removed");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no settings file") << false << "page.html"
-                                      << "abc"
-                                      << "out"
-                                      << "File not found.";
-    QTest::newRow("bad line number") << true << "page.html"
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("systemError");
+    QTest::newRow("no settings file")
+        << "setup.ini"
+        << "page.html"
+        << "abc"
+        << "out"
+        << "File not found."
+        << "Файл настроек «%2/setup.ini» не найден; его создаёт «&Опции» → «&Настройка» → "
+           "«Сохранить»."
+        << 0;
+    QTest::newRow("bad line number") << ""
+                                     << "page.html"
                                      << "3 "
                                      << "out"
-                                     << "'3 ' is not a valid integer value.";
-    QTest::newRow("empty line number") << true << "page.html"
+                                     << "'3 ' is not a valid integer value."
+                                     << "" << 0;
+    QTest::newRow("empty line number") << ""
+                                       << "page.html"
                                        << ""
                                        << "out"
-                                       << "'' is not a valid integer value.";
-    QTest::newRow("missing source") << true << "none.html"
+                                       << "'' is not a valid integer value."
+                                       << "" << 0;
+    QTest::newRow("missing source") << ""
+                                    << "none.html"
                                     << "1"
                                     << "out"
-                                    << "File not found.";
-    QTest::newRow("line beyond the source") << true << "page.html"
+                                    << "File not found."
+                                    << "Файл «none.html»: %1." << ENOENT;
+    QTest::newRow("missing templates file") << "links.kvz"
+                                            << "page.html"
+                                            << "1"
+                                            << "out"
+                                            << "File not found."
+                                            << "Файл «links.kvz»: %1." << ENOENT;
+    QTest::newRow("a folder as the source")
+        << ""
+        << "folder"
+        << "1"
+        << "out"
+        << "File access denied."
+        << "Файл «folder»: Это не обычный файл: папка, устройство или канал." << 0;
+    QTest::newRow("line beyond the source") << ""
+                                            << "page.html"
                                             << "9"
                                             << "out"
-                                            << "Line number 9 is out of range (1 to 4)";
-    QTest::newRow("missing output folder") << true << "page.html"
+                                            << "Line number 9 is out of range (1 to 4)"
+                                            << "" << 0;
+    QTest::newRow("missing output folder") << ""
+                                           << "page.html"
                                            << "1"
                                            << "nowhere/out"
-                                           << "Invalid filename.";
+                                           << "Invalid filename."
+                                           << "Файл «nowhere/out1.html»: %1." << ENOENT;
   }
-  // The box shows the error; afterwards the main window is active again with its fields.
+  // The box shows the error and, below it, the file and why; afterwards the main window
+  // is active again with its fields.
   void failingRun() {
-    QFETCH(bool, settings);
+    QFETCH(QString, removed);
     QFETCH(QString, source);
     QFETCH(QString, line);
     QFETCH(QString, base);
     QFETCH(QString, text);
-    if (!settings) QVERIFY(QFile::remove(QStringLiteral("setup.ini")));
+    QFETCH(QString, detail);
+    QFETCH(int, systemError);
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    if (!removed.isEmpty()) QVERIFY(QFile::remove(removed));
     FillFields(source, line, base);
     BoxSeen seen;
     DismissNextBox(seen);
     QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, text);
+    if (systemError != 0) {
+      detail = detail.arg(QString::fromStdString(platform::UserSystemErrorText(systemError)));
+    }
+    if (detail.contains(QStringLiteral("%2"))) {
+      detail = detail.arg(QString::fromStdString(engine::StartDir.value_or("")));
+    }
+    QCOMPARE(seen.detail, detail);
     QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -113,6 +163,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(Widget(Form1->Edit1)->text() + "|" + Widget(Form1->Edit2)->text() + "|" +
                  Widget(Form1->Edit3)->text(),
              source + "|" + line + "|" + base);
+  }
+
+  // A page another run is writing: the box says so, in the program's words.
+  void pageHeldByAnotherRun() {
+    platform::PageLock other;
+    other.Take("out1.html");
+    FillFields("page.html", "1", "out");
+    BoxSeen seen;
+    DismissNextBox(seen);
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("I/O error 33."));
+    QCOMPARE(
+        seen.detail,
+        QStringLiteral("Файл «out1.html»: Другой запуск программы сейчас пишет эту страницу."));
   }
 
   // "Обзор..." fills Edit1 with the confirmed full name and moves the current directory
