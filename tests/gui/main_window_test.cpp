@@ -3,14 +3,13 @@
 // source-file dialog with its remembered name and the move of the current directory, and
 // keys that must press nothing.
 
-#include <cerrno>
-
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <cerrno>
 
 #include "app/kvz.h"
 #include "app/setup.h"
