@@ -36,9 +36,11 @@ SpooledInput::SpooledInput() {
     for (;;) {
       DWORD got = 0;
       if (!::ReadFile(input, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-        const DWORD code = ::GetLastError();
+        DWORD code = ::GetLastError();
         // The writing end of a pipe closed: the end of the input.
         if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+        // A standard handle that is no stream at all (closed before the start).
+        if (code == ERROR_INVALID_FUNCTION) code = ERROR_INVALID_HANDLE;
         Raise(code, {});
       }
       if (got == 0) break;

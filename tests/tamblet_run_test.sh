@@ -369,11 +369,17 @@ check "no standard input: no page" "no" "$([ -e in1.html ] && echo yes || echo n
 err=$(printf 'a\nb\n' | "${run[@]}" "${conf[@]}" - 1 in 2>&1); rc=$?
 check "LF lines from standard input: warning" "$(lf_warning -)" "$err"
 
-# -h is --help.
-check "-h is --help" "$("${run[@]}" --help; echo "status $?")" "$("${run[@]}" -h; echo "status $?")"
+# -h is --help (the emulator's console may end the lines of either in CR LF).
+help=$("${run[@]}" --help; echo "status $?")
+short=$("${run[@]}" -h; echo "status $?")
+check "-h is --help" "${help//$'\r'/}" "${short//$'\r'/}"
 
-# Control characters in a name are shown escaped, on one line.
+# Control characters in a name are shown escaped, on one line (Linux finds no such file;
+# Windows refuses the name).
 err=$("${run[@]}" "${conf[@]}" $'no\r\nne\x01.html' 2 out 2>&1 </dev/null)
-check "control characters in a name" "$(stop 'no\r\nne\x01.html' "File not found.")" "$err"
+shown=no
+[[ $err == "$(stop 'no\r\nne\x01.html' "")"* ]] && shown=yes
+check "control characters in a name: $err" yes "$shown"
+check "control characters in a name: one line" 1 "$(printf '%s\n' "$err" | wc -l)"
 
 finish tamblet-run

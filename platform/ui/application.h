@@ -99,6 +99,11 @@ class Application {
   // line below it when it is not empty, detail. The box is as wide as the longer line.
   void ShowError(const std::string& text, const std::string& detail = {}) noexcept;
 
+  // A warning: the error box with the warning icon instead of the stop icon, text as it
+  // stands (lines broken at "\n"). For what the user should know of a run that went as
+  // asked, not for an error.
+  void ShowWarning(const std::string& text) noexcept;
+
  private:
   // The backend frees its own part; the code the backends share never looks inside it.
   struct ImplDeleter {

@@ -112,6 +112,7 @@ BoxWatcher::BoxWatcher() : timer_(new QTimer(qApp)) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
     texts_ << box->text();
+    icons_ << box->icon();
     box->button(QMessageBox::Ok)->click();
   });
   timer_->start(10);

@@ -102,18 +102,21 @@ struct DialogSeen {
 // cancelled with Esc.
 void AnswerNextDialog(DialogSeen& seen, const QString& name);
 
-// While it lives, records and dismisses every error box that comes up (for steps where
-// none should).
+// While it lives, records and dismisses every message box that comes up (for steps where
+// none should, or to see each of several).
 class BoxWatcher {
  public:
   BoxWatcher();
   ~BoxWatcher();
   // Texts of the boxes seen so far.
   QStringList Texts() const { return texts_; }
+  // Their icons, in the same order.
+  QList<QMessageBox::Icon> Icons() const { return icons_; }
 
  private:
   QTimer* timer_;
   QStringList texts_;
+  QList<QMessageBox::Icon> icons_;
 };
 
 // Types text into a widget that has the focus afterwards, replacing its content.

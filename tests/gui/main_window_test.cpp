@@ -179,6 +179,46 @@ class MainWindowTest : public QObject {
         QStringLiteral("Файл «out1.html»: Другой запуск программы сейчас пишет эту страницу."));
   }
 
+  // A run that read a file of LF lines tells so once, after the run, in one warning box
+  // that names each such file: after a run that wrote its pages, and after the error box
+  // of one that failed. Files of CR LF lines bring no box (fullRun).
+  void lfFilesBringAWarning_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("a run that writes its page")
+        << "1" << QStringList{"warning"} << QStringLiteral("«lf.html»\n«lf.kvz»\n");
+    // The run stops before it reads the templates file.
+    QTest::newRow("a run that fails")
+        << "2" << QStringList{"Line number 2 is out of range (1 to 1)", "warning"}
+        << QStringLiteral(":\n«lf.html»\nПрограмма");
+  }
+  void lfFilesBringAWarning() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, names);
+    WriteBytes("lf.html", "<p>\n</p>\n");
+    WriteBytes("lf.kvz", "A\n#\nB\n");
+    WriteSettings("lf.kvz", "#");
+    BoxWatcher watcher;
+    FillFields("lf.html", line, "out");
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QTRY_COMPARE(watcher.Texts().size(), boxes.size());
+    const QString warning = watcher.Texts().constLast();
+    QVERIFY2(warning.contains(names), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("CR LF")), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("unix2dos")), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("tamblet-run --lf-lines")), qPrintable(warning));
+    QCOMPARE(watcher.Icons().constLast(), QMessageBox::Warning);
+    if (boxes.size() == 2) {
+      QCOMPARE(watcher.Texts().constFirst(), boxes.constFirst());
+      QCOMPARE(watcher.Icons().constFirst(), QMessageBox::Critical);
+    } else {
+      // The pages are as the rule makes them: each file one line.
+      QCOMPARE(ReadBytes("out1.html"), std::string("A\n#\nB\n\r\n<p>\n</p>\n\r\n"));
+    }
+  }
+
   // "Обзор..." fills Edit1 with the confirmed full name and moves the current directory
   // to its folder, so that a relative base name writes beside the chosen source; the
   // next showing starts at that name; cancelling changes nothing.

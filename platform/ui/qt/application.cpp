@@ -84,10 +84,16 @@ void Application::Terminate() {
   QCoreApplication::exit(0);
 }
 
-void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
+namespace {
+
+// The one message box of the application: caption, icon, text and, on a line of its own
+// below the text, detail; one OK button, modal to the whole application, the window that
+// was active before active again once it is dismissed.
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text,
+             const std::string& detail) {
   const qt::ActiveWindowKept kept;
   // No parent widget: the box would take over the form's font and colours.
-  QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(message), QMessageBox::Ok);
+  QMessageBox box(icon, qt::ToText(caption), qt::ToText(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   // The box's second line, in a label of its own: the message stays the box's text.
   if (!detail.empty()) {
@@ -99,6 +105,16 @@ void Application::ShowError(const std::string& message, const std::string& detai
   box.setWindowModality(Qt::ApplicationModal);
   qt::KeepCaptionWhole(box);
   box.exec();
+}
+
+}  // namespace
+
+void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
+  ShowBox(QMessageBox::Critical, title_, message, detail);
+}
+
+void Application::ShowWarning(const std::string& text) noexcept {
+  ShowBox(QMessageBox::Warning, title_, text, {});
 }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
