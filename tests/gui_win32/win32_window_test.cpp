@@ -323,7 +323,7 @@ TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
   EXPECT_NE(warning.find("CR LF"), std::string::npos) << warning;
   EXPECT_NE(warning.find("unix2dos"), std::string::npos) << warning;
   EXPECT_NE(warning.find("tamblet-run --lf-lines"), std::string::npos) << warning;
-  EXPECT_EQ(icons[0], ::LoadIconW(nullptr, IDI_WARNING));
+  EXPECT_EQ(icons[0], ::LoadIconW(nullptr, MAKEINTRESOURCEW(32515)));
   EXPECT_EQ(ReadBytes("out1.html"), "X\nY\n\r\na\nb\n\r\n");
 }
 
