@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <cerrno>
+#include <cstdlib>
 
 #include "app/kvz.h"
 #include "app/setup.h"
@@ -177,6 +178,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(
         seen.detail,
         QStringLiteral("Файл «out1.html»: Другой запуск программы сейчас пишет эту страницу."));
+  }
+
+  // A full disk: the page's name and the system's words for it. A small file system of
+  // its own, where the test may mount one (as root); skipped elsewhere.
+  void fullDisk() {
+    QVERIFY(QDir().mkdir(QStringLiteral("small")));
+    if (std::system("mount -t tmpfs -o size=16k tmpfs small 2>/dev/null") != 0) {
+      QSKIP("no file system can be mounted here");
+    }
+    struct Unmount {
+      ~Unmount() { [[maybe_unused]] const int status = std::system("umount small"); }
+    } unmount;
+    WriteBytes("big.html", std::string(64 * 1024, 'x') + "\r\nend\r\n");
+    FillFields("big.html", "1", "small/out");
+    BoxSeen seen;
+    DismissNextBox(seen);
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("I/O error 112."));
+    QCOMPARE(seen.detail, QStringLiteral("Файл «small/out1.html»: ") +
+                              QString::fromStdString(platform::UserSystemErrorText(ENOSPC)) + ".");
   }
 
   // A run that read a file of LF lines tells so once, after the run, in one warning box

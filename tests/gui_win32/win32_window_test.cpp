@@ -306,8 +306,15 @@ TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
   const auto readTheBox = [&] {
     WhenADialogIsShown([&](HWND box) {
       texts.push_back(WindowText(::GetDlgItem(box, 0xFFFF)));
-      // The message box's icon is its static control of id 20.
-      icons.push_back(reinterpret_cast<HICON>(::SendDlgItemMessageW(box, 20, STM_GETICON, 0, 0)));
+      // The message box's icon: the one icon static among its controls.
+      HICON icon = nullptr;
+      for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+          icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        }
+      }
+      icons.push_back(icon);
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
   };
@@ -323,8 +330,9 @@ TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
   EXPECT_NE(warning.find("CR LF"), std::string::npos) << warning;
   EXPECT_NE(warning.find("unix2dos"), std::string::npos) << warning;
   EXPECT_NE(warning.find("tamblet-run --lf-lines"), std::string::npos) << warning;
+  // IDI_WARNING, in its wide form.
   EXPECT_EQ(icons[0], ::LoadIconW(nullptr, MAKEINTRESOURCEW(32515)));
-  EXPECT_EQ(ReadBytes("out1.html"), "X\nY\n\r\na\nb\n\r\n");
+  EXPECT_EQ(ReadBytes("out1.html"), "X\n#\nY\n\r\na\nb\n\r\n");
 }
 
 // What the error box showed, read from inside its own message loop.
