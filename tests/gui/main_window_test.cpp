@@ -34,6 +34,15 @@ void FillFields(const QString& source, const QString& line, const QString& base)
   TypeInto(Form1->Edit3, base);
 }
 
+// Presses "Размножить" with the fields given and reads the box the run brings.
+BoxSeen PressAndReadTheBox(const QString& source, const QString& line, const QString& base) {
+  FillFields(source, line, base);
+  BoxSeen seen;
+  DismissNextBox(seen);
+  QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+  return seen;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -143,10 +152,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, systemError);
     QVERIFY(QDir().mkdir(QStringLiteral("folder")));
     if (!removed.isEmpty()) QVERIFY(QFile::remove(removed));
-    FillFields(source, line, base);
-    BoxSeen seen;
-    DismissNextBox(seen);
-    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    const BoxSeen seen = PressAndReadTheBox(source, line, base);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, text);
     if (systemError != 0) {
@@ -169,10 +175,7 @@ class MainWindowTest : public QObject {
   void pageHeldByAnotherRun() {
     platform::PageLock other;
     other.Take("out1.html");
-    FillFields("page.html", "1", "out");
-    BoxSeen seen;
-    DismissNextBox(seen);
-    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    const BoxSeen seen = PressAndReadTheBox("page.html", "1", "out");
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("I/O error 33."));
     QCOMPARE(
@@ -191,10 +194,7 @@ class MainWindowTest : public QObject {
       ~Unmount() { [[maybe_unused]] const int status = std::system("umount small"); }
     } unmount;
     WriteBytes("big.html", std::string(64 * 1024, 'x') + "\r\nend\r\n");
-    FillFields("big.html", "1", "small/out");
-    BoxSeen seen;
-    DismissNextBox(seen);
-    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    const BoxSeen seen = PressAndReadTheBox("big.html", "1", "small/out");
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("I/O error 112."));
     QCOMPARE(seen.detail, QStringLiteral("Файл «small/out1.html»: ") +
