@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/setup.h"
 #include "engine/run.h"
 #include "platform/errors.h"
+#include "platform/failure_words.h"
 #include "platform/native_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/long_run.h"
@@ -20,6 +22,23 @@ using platform::ui::SystemColor;
 namespace colors = platform::ui::colors;
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// The warning for files a run read as one line each for want of a CR (the engine's
+// RunOptions::lfWithoutCr): which files, why, and what to do.
+std::string LfLinesWarning(const std::vector<std::string>& names) {
+  std::string text =
+      "В этих файлах строки кончаются одним LF, без CR, и каждый прочитан как одна строка:\n";
+  for (const std::string& name : names) text += "«" + platform::ShownName(name) + "»\n";
+  text +=
+      "Программа кончает строку только на CR или CR LF. Переведите файлы в концы строк "
+      "CR LF (например, unix2dos ИМЯ_ФАЙЛА) или размножьте их командой tamblet-run "
+      "--lf-lines.";
+  return text;
+}
+
+}  // namespace
 
 TForm1::TForm1() : Form("Form1") {
   SetCaption("Tamblet Ver 2.0 for Windows");
@@ -79,18 +98,30 @@ void TForm1::Button1Click() {
   const std::string baseName = Edit3->Text();
   // On a thread of its own, so that the windows live through a long run; it stops at the
   // next line when the main window is closed.
+  // Written by the run's thread, read once it has ended.
+  std::vector<std::string> lfFiles;
+  bool ending = false;
   platform::ui::RunAside([&](platform::ui::RunControl& run) {
     engine::RunOptions options;
     options.stop = &run.Stop();
     options.progress = [&run](std::int64_t page, std::int64_t pages) {
       run.Progress(page - 1, pages);
     };
+    options.lfWithoutCr = [&lfFiles](const std::string& name) { lfFiles.push_back(name); };
     try {
       engine::Replicate(sourceName, lineNumberText, baseName, options);
     } catch (const engine::RunStopped&) {
       // Stopped as the user asked: the program ends, with no box.
+      ending = true;
+    } catch (...) {
+      ending = run.Stop().load(std::memory_order_relaxed);
+      throw;
     }
   });
+  // After the run's end or its error box, once.
+  if (!ending && !lfFiles.empty()) {
+    platform::ui::Application::Instance().ShowWarning(LfLinesWarning(lfFiles));
+  }
 }
 
 void TForm1::Button2Click() {

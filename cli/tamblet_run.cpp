@@ -2,7 +2,9 @@
 // BASE: one replication run from a shell, exactly as the main window's "Размножить" button
 // performs it. DIR plays the start-up folder (where "setup.ini" is read; the current
 // directory by default); SOURCE, LINE and BASE are the main window's three fields, and
-// relative names resolve against the current directory, as in the window.
+// relative names resolve against the current directory, as in the window. A SOURCE of
+// "-" or "" is standard input, copied once into a temporary file that every page is built
+// from.
 //
 // --whole-pages writes each page with one open, one write and one close instead of one
 // of each per line: the same pages, checks and errors. While it runs, a terminal on
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,9 @@
 #include "engine/run.h"
 #include "identity.h"
 #include "platform/errors.h"
+#include "platform/failure_words.h"
 #include "platform/native_text.h"
+#include "platform/spooled_input.h"
 
 namespace {
 
@@ -70,9 +75,10 @@ void PrintHelp() {
       "  --lf-lines          a lone LF ends a line too, in setup.ini, SOURCE and the\n"
       "                      templates file (CR LF is still one break)\n"
       "  --quiet             no \"page k of N\" line on a terminal\n"
-      "  --help              display this help and exit\n"
+      "  -h, --help          display this help and exit\n"
       "  --version           output version information and exit\n"
       "\n"
+      "SOURCE - (or empty) reads standard input, once, for every page.\n"
       "Put -- before operands that begin with '-' (a negative LINE).\n"
       "Exit status: 0 when all pages are written, 1 when the run stops with an error,\n"
       "2 for a wrong command line, 130 when interrupted (Ctrl+C).\n",
@@ -102,27 +108,26 @@ int OutputWritten() {
 }
 
 // The words for a failure: the error box's text, and after a numbered error ("I/O error
-// 112") the system's own words for it in brackets, which the box leaves out. A page that
-// another run holds is said in the program's words, the same on every system.
+// 112") the reason in brackets (platform::EnglishReason), which the box puts on a line of
+// its own.
 std::string StopText(const std::exception& error) {
   const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
   if (failure == nullptr || failure->what() != "I/O error " + std::to_string(failure->Code())) {
     return platform::ErrorBoxText(error);
   }
-  const std::string words = failure->Code() == platform::codes::kLockViolation
-                                ? "another run is writing this page"
-                                : platform::SystemErrorText(failure->SystemError());
+  const std::string words = platform::EnglishReason(*failure);
   if (words.empty()) return platform::ErrorBoxText(error);
   return platform::BoxText(std::string(failure->what()) + " (" + words + ")");
 }
 
 // Prints why the run stopped: StopText, after the name of the file the failure concerns
-// when there is one (a name in the system's text, the ANSI code page on Windows).
-void PrintStop(const std::exception& error) {
+// when there is one (as platform::ShownName shows it; the spooled standard input as "-").
+void PrintStop(const std::exception& error, const std::string& spooled) {
   const auto* failure = dynamic_cast<const platform::InOutError*>(&error);
   if (failure != nullptr && !failure->FileName().empty()) {
-    cli::Err("%s: %s: %s\n", kProgram, platform::SystemTextToUtf8(failure->FileName()).c_str(),
-             StopText(error).c_str());
+    const std::string name =
+        failure->FileName() == spooled ? "-" : platform::ShownName(failure->FileName());
+    cli::Err("%s: %s: %s\n", kProgram, name.c_str(), StopText(error).c_str());
   } else {
     cli::Err("%s: %s\n", kProgram, StopText(error).c_str());
   }
@@ -154,12 +159,12 @@ std::string RefusedOption(const option* options, int count, char** argv) {
 }
 
 // Names each file the run read as one line for want of a CR, on a line of its own.
-void WarnOfLfLines(const std::vector<std::string>& names) {
+void WarnOfLfLines(const std::vector<std::string>& names, const std::string& spooled) {
   for (const std::string& name : names) {
     cli::Err(
         "%s: %s: warning: its lines end in LF alone, so it is read as one line; "
         "--lf-lines ends lines at LF\n",
-        kProgram, platform::SystemTextToUtf8(name).c_str());
+        kProgram, name == spooled ? "-" : platform::ShownName(name).c_str());
   }
 }
 
@@ -184,7 +189,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   opterr = 0;  // the messages below name the program, not argv[0]
   for (;;) {
-    const int found = getopt_long(argc, argv, ":", options, nullptr);
+    const int found = getopt_long(argc, argv, ":h", options, nullptr);
     if (found == -1) break;
     switch (found) {
       case kSettingsDir:
@@ -201,6 +206,7 @@ int main(int argc, char** argv) {
         quiet = true;
         break;
       case kHelp:
+      case 'h':
         PrintHelp();
         return OutputWritten();
       case kVersion:
@@ -232,26 +238,34 @@ int main(int argc, char** argv) {
   std::vector<std::string> lfFiles;
   run.lfWithoutCr = [&lfFiles](const std::string& name) { lfFiles.push_back(name); };
   run.stop = cli::StopOnInterrupt();
+  // SOURCE "-" or empty: standard input, read once and kept for every page.
+  std::optional<platform::SpooledInput> input;
+  std::string spooled;
   try {
     engine::StartDir = settingsDir;
-    engine::Replicate(argv[optind], argv[optind + 1], argv[optind + 2], run);
+    std::string source = argv[optind];
+    if (source.empty() || source == "-") {
+      input.emplace();
+      source = spooled = input->Name();
+    }
+    engine::Replicate(source, argv[optind + 1], argv[optind + 2], run);
   } catch (const engine::RunStopped& stopped) {
     progress.End();
-    WarnOfLfLines(lfFiles);
+    WarnOfLfLines(lfFiles, spooled);
     if (stopped.Page().empty()) {
       cli::Err("%s: interrupted: no page is incomplete\n", kProgram);
     } else {
       cli::Err("%s: interrupted: %s is incomplete\n", kProgram,
-               platform::SystemTextToUtf8(stopped.Page()).c_str());
+               platform::ShownName(stopped.Page()).c_str());
     }
     return kInterrupted;
   } catch (const std::exception& error) {
     progress.End();
-    WarnOfLfLines(lfFiles);
-    PrintStop(error);
+    WarnOfLfLines(lfFiles, spooled);
+    PrintStop(error, spooled);
     return kRunFailed;
   }
   progress.Erase();
-  WarnOfLfLines(lfFiles);
+  WarnOfLfLines(lfFiles, spooled);
   return 0;
 }

@@ -175,7 +175,7 @@ namespace {
 
 // The failure of an open of name, which found nothing under it when errno is ENOENT.
 [[noreturn]] void RaiseOpenFailure(const std::string& name) {
-  if (errno == ENOENT) throw InOutError(CodeForMissing(name), name);
+  if (errno == ENOENT) throw InOutError(CodeForMissing(name), name, ENOENT);
   RaiseFromErrno(name);
 }
 

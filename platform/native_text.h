@@ -47,4 +47,10 @@ std::string SystemTextToUtf8(const std::string& text);
 // for 0 or a number the system has no words for.
 std::string SystemErrorText(int systemError);
 
+// The same words in the user's language, whatever locale the process runs in: on Linux
+// strerror under the locale the environment names (LANG, LC_ALL, LC_MESSAGES), as the
+// error box gives them; on Windows SystemErrorText, which speaks the user's interface
+// language already. Safe on any thread.
+std::string UserSystemErrorText(int systemError);
+
 }  // namespace platform

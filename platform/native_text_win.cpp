@@ -42,4 +42,6 @@ std::string SystemErrorText(int systemError) {
   return FromWide(CP_UTF8, words);
 }
 
+std::string UserSystemErrorText(int systemError) { return SystemErrorText(systemError); }
+
 }  // namespace platform

@@ -30,14 +30,11 @@ usage="Try 'tamblet-run --help' for more information."
 stop() { echo "tamblet-run: $1: $2"; }
 # The name of setup.ini in a folder, joined with the system's delimiter.
 settings_in() { if [ "$emulated" = yes ]; then echo "$1\\setup.ini"; else echo "$1/setup.ini"; fi; }
-# A page over a file the run has open for reading: the program finds it on Linux, and says
-# "I/O error 32."; on Windows the system does, and its own words follow, in the language
-# of the system (matched as a pattern).
-if [ "$emulated" = yes ]; then
-  over_source="glob:tamblet-run: p1.html: I/O error 32 (?*)"
-else
-  over_source="tamblet-run: p1.html: I/O error 32."
-fi
+# A page over a file the run has open for reading, or that another program holds: the
+# program's own words follow, on every system (the program finds it on Linux, the system
+# on Windows).
+in_use="I/O error 32 (the file is in use by another program or by this run)"
+over_source="tamblet-run: p1.html: $in_use"
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
@@ -108,8 +105,10 @@ for mode in "" --whole-pages; do
     check "page past the file-size limit: message $mode" \
       "$(stop out1.html "I/O error 112 (File too large)")" "$err"
   fi
-  case_ "empty source name $mode" 1 "tamblet-run: I/O error 6." "${m[@]}" "${conf[@]}" "" 2 out
-  check "empty source name: page 1 stays, empty $mode" "" "$(cat out1.html 2>&1)"
+  # An empty SOURCE is standard input, here empty: one empty line.
+  case_ "empty source name $mode" 1 "tamblet-run: Line number 2 is out of range (1 to 1)" \
+    "${m[@]}" "${conf[@]}" "" 2 out
+  check "empty source name: no page $mode" "no" "$([ -e out1.html ] && echo yes || echo no)"
 done
 
 # Files whose lines end in LF alone: read as one line each, and named in a warning after
@@ -265,15 +264,15 @@ if [ -n "$pty" ]; then
     pages "terminal, run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
     check "terminal, run stopped at page 2 $mode" \
-      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "I/O error 32.")"$'\n'"status 1" "$shown"
+      "page 1 of 2"$'\r'"page 2 of 2"$'\n'"$(stop p2.html "$in_use")"$'\n'"status 1" "$shown"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" src.html 2 out </dev/null; echo "status $?")
     check "terminal, --quiet run $mode" "status 0" "$shown"
     pages "terminal, --quiet run $mode"
     shown=$("$pty" "${run[@]}" "${m[@]}" --quiet "${conf[@]}" p2.html 2 p </dev/null; echo "status $?")
-    check "terminal, --quiet run stopped $mode" "$(stop p2.html "I/O error 32.")"$'\nstatus 1' "$shown"
+    check "terminal, --quiet run stopped $mode" "$(stop p2.html "$in_use")"$'\nstatus 1' "$shown"
     # Standard output a terminal, standard error a pipe: nothing but the message.
     shown=$("$pty" bash -c '"$@" 2>&1 | cat' - "${run[@]}" "${m[@]}" "${conf[@]}" p2.html 2 p </dev/null)
-    check "pipe, run stopped $mode" "$(stop p2.html "I/O error 32.")" "$shown"
+    check "pipe, run stopped $mode" "$(stop p2.html "$in_use")" "$shown"
   done
   # A warning comes after the progress line is wiped, on a line of its own.
   shown=$("$pty" "${run[@]}" "${conf[@]}" src-lf.html 1 out </dev/null; echo "status $?")
@@ -285,7 +284,7 @@ if [ -n "$pty" ]; then
   printf '\r\n#' > "$dir/conf-empty.ini"
   mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
   shown=$("$pty" "${run[@]}" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
-  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6 (no standard input)\nstatus 1' "$shown"
 else
   echo "no pseudo-terminal helper: the progress line's terminal cases are left out"
 fi
@@ -345,5 +344,42 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
 else
   echo "no strace that can trace: the run with its standard streams closed is left out"
 fi
+
+# Standard input as SOURCE ("-", or an empty name): read once, and every page built from
+# the same bytes, byte for byte the pages of the same file named; from a pipe as from a
+# file. Without a standard input there is nothing to read, and no page is made.
+rm -f out*.html
+cat src.html | "${run[@]}" "${conf[@]}" - 2 in; rc=$?
+check "standard input from a pipe: status" 0 "$rc"
+"${run[@]}" "${conf[@]}" src.html 2 out
+for k in 1 2; do
+  check "standard input from a pipe: page $k as from the file" \
+    "$(od -c < out$k.html)" "$(od -c < in$k.html 2>&1)"
+done
+rm -f in*.html
+"${run[@]}" "${conf[@]}" "" 2 in < src.html; rc=$?
+check "empty source name from a file: status" 0 "$rc"
+check "empty source name from a file: page 2" "$(od -c < out2.html)" "$(od -c < in2.html 2>&1)"
+rm -f in*.html
+err=$("${run[@]}" "${conf[@]}" - 2 in 2>&1 <&-); rc=$?
+check "no standard input: status" 1 "$rc"
+check "no standard input: message" "tamblet-run: I/O error 6 (no standard input)" "$err"
+check "no standard input: no page" "no" "$([ -e in1.html ] && echo yes || echo no)"
+# A source of LF lines from standard input is named "-" in the warning.
+err=$(printf 'a\nb\n' | "${run[@]}" "${conf[@]}" - 1 in 2>&1); rc=$?
+check "LF lines from standard input: warning" "$(lf_warning -)" "$err"
+
+# -h is --help (the emulator's console may end the lines of either in CR LF).
+help=$("${run[@]}" --help; echo "status $?")
+short=$("${run[@]}" -h; echo "status $?")
+check "-h is --help" "${help//$'\r'/}" "${short//$'\r'/}"
+
+# Control characters in a name are shown escaped, on one line (Linux finds no such file;
+# Windows refuses the name).
+err=$("${run[@]}" "${conf[@]}" $'no\r\nne\x01.html' 2 out 2>&1 </dev/null)
+shown=no
+[[ $err == "$(stop 'no\r\nne\x01.html' "")"* ]] && shown=yes
+check "control characters in a name: $err" yes "$shown"
+check "control characters in a name: one line" 1 "$(printf '%s\n' "$err" | wc -l)"
 
 finish tamblet-run

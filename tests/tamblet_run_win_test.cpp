@@ -230,7 +230,7 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
               page.size() >= 2 && page.compare(page.size() - 2, 2, "\r\n") == 0)
       << "the page holds the lines it was given: " << page.size() << " bytes";
   for (const wchar_t* line :
-       {L"\n  --help              display this help and exit\n",
+       {L"\n  -h, --help          display this help and exit\n",
         L"\nthe templates file inserted before line LINE, as the \"Размножить\" button does.\n",
         L"\ntamblet-run: 'Её' is not a valid integer value.\n",
         L"\ntamblet-run: 'é' in 'café.html' is not a character of code page 1251.\n"}) {

@@ -5,7 +5,9 @@
 // Errors. A handler that fails raises an error and is abandoned at that point; nothing in
 // the forms catches it. Every handler runs through Call, which catches the error and
 // hands it to ShowError: a box with the stop icon, the error's text (as
-// platform::ErrorBoxText words it), the application title as its caption and one OK button,
+// platform::ErrorBoxText words it) on its first line and, below it, the file the error
+// concerns and why (platform::DetailLine, where there is one), the application title as
+// its caption and one OK button,
 // modal to the whole application; once it is dismissed, the window that was active
 // before is active again and the event loop goes on.
 //
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/failure_words.h"
 #include "platform/ui/form.h"
 
 namespace platform::ui {
@@ -90,12 +93,18 @@ class Application {
     try {
       std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
-      ShowError(platform::ErrorBoxText(error));
+      ShowError(platform::ErrorBoxText(error), platform::DetailLine(error));
     }
   }
 
-  // The error box showing text as it stands (the period rule already applied).
-  void ShowError(const std::string& text) noexcept;
+  // The error box showing text as it stands (the period rule already applied) and, on a
+  // line below it when it is not empty, detail. The box is as wide as the longer line.
+  void ShowError(const std::string& text, const std::string& detail = {}) noexcept;
+
+  // A warning: the error box with the warning icon instead of the stop icon, text as it
+  // stands (lines broken at "\n"). For what the user should know of a run that went as
+  // asked, not for an error.
+  void ShowWarning(const std::string& text) noexcept;
 
  private:
   // The backend frees its own part; the code the backends share never looks inside it.

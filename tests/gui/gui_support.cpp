@@ -59,6 +59,7 @@ void DismissNextBox(BoxSeen& seen) {
     seen.shown = true;
     seen.caption = box->windowTitle();
     seen.text = box->text();
+    seen.detail = box->informativeText();
     seen.icon = box->icon();
     seen.buttonCount = int(box->buttons().size());
     seen.okButton = box->button(QMessageBox::Ok) != nullptr;
@@ -113,6 +114,7 @@ BoxWatcher::BoxWatcher(std::function<void(QMessageBox& box)> whileShown)
     if (box == nullptr || !box->isVisible()) return;
     texts_ << box->text();
     if (whileShown) whileShown(*box);
+    icons_ << box->icon();
     box->button(QMessageBox::Ok)->click();
   });
   timer_->start(10);

@@ -71,6 +71,7 @@ struct BoxSeen {
   bool shown = false;
   QString caption;
   QString text;
+  QString detail;  // the second line, below the text
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttonCount = 0;
   bool okButton = false;
@@ -101,19 +102,22 @@ struct DialogSeen {
 // cancelled with Esc.
 void AnswerNextDialog(DialogSeen& seen, const QString& name);
 
-// While it lives, records and dismisses every error box that comes up (for steps where
-// none should, or to count them); whileShown runs while each is up, before it is
-// dismissed.
+// While it lives, records and dismisses every message box that comes up (for steps where
+// none should, to count them, or to see each of several); whileShown runs while each is
+// up, before it is dismissed.
 class BoxWatcher {
  public:
   explicit BoxWatcher(std::function<void(QMessageBox& box)> whileShown = {});
   ~BoxWatcher();
   // Texts of the boxes seen so far.
   QStringList Texts() const { return texts_; }
+  // Their icons, in the same order.
+  QList<QMessageBox::Icon> Icons() const { return icons_; }
 
  private:
   QTimer* timer_;
   QStringList texts_;
+  QList<QMessageBox::Icon> icons_;
 };
 
 // Types text into a widget that has the focus afterwards, replacing its content.

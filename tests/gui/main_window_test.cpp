@@ -1,17 +1,23 @@
 // The main window driven as a user would: a full run from its fields and button with
-// the pages checked byte for byte, failing runs and their box, the source-file dialog
-// with its remembered name and the move of the current directory, and keys that must
-// press nothing.
+// the pages checked byte for byte, failing runs and their box with its two lines, the
+// source-file dialog with its remembered name and the move of the current directory, and
+// keys that must press nothing.
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <cerrno>
+#include <cstdlib>
 
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "engine/run.h"
 #include "gui_support.h"
+#include "platform/native_text.h"
+#include "platform/page_lock.h"
 
 using namespace gui_test;
 
@@ -26,6 +32,15 @@ void FillFields(const QString& source, const QString& line, const QString& base)
   TypeInto(Form1->Edit1, source);
   TypeInto(Form1->Edit2, line);
   TypeInto(Form1->Edit3, base);
+}
+
+// Presses "Размножить" with the fields given and reads the box the run brings.
+BoxSeen PressAndReadTheBox(const QString& source, const QString& line, const QString& base) {
+  FillFields(source, line, base);
+  BoxSeen seen;
+  DismissNextBox(seen);
+  QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+  return seen;
 }
 
 }  // namespace
@@ -61,51 +76,92 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
+  // Each row: the file removed first (none), the three fields, the box's text and its
+  // second line, where %1 stands for the system's words for the row's errno and %2 for
+  // the start-up folder.
   void failingRun_data() {
-    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("removed");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no settings file") << false << "page.html"
-                                      << "abc"
-                                      << "out"
-                                      << "File not found.";
-    QTest::newRow("bad line number") << true << "page.html"
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("systemError");
+    QTest::newRow("no settings file")
+        << "setup.ini"
+        << "page.html"
+        << "abc"
+        << "out"
+        << "File not found."
+        << "Файл настроек «%2/setup.ini» не найден; его создаёт «&Опции» → «&Настройка» → "
+           "«Сохранить»."
+        << 0;
+    QTest::newRow("bad line number") << ""
+                                     << "page.html"
                                      << "3 "
                                      << "out"
-                                     << "'3 ' is not a valid integer value.";
-    QTest::newRow("empty line number") << true << "page.html"
+                                     << "'3 ' is not a valid integer value."
+                                     << "" << 0;
+    QTest::newRow("empty line number") << ""
+                                       << "page.html"
                                        << ""
                                        << "out"
-                                       << "'' is not a valid integer value.";
-    QTest::newRow("missing source") << true << "none.html"
+                                       << "'' is not a valid integer value."
+                                       << "" << 0;
+    QTest::newRow("missing source") << ""
+                                    << "none.html"
                                     << "1"
                                     << "out"
-                                    << "File not found.";
-    QTest::newRow("line beyond the source") << true << "page.html"
+                                    << "File not found."
+                                    << "Файл «none.html»: %1." << ENOENT;
+    QTest::newRow("missing templates file") << "links.kvz"
+                                            << "page.html"
+                                            << "1"
+                                            << "out"
+                                            << "File not found."
+                                            << "Файл «links.kvz»: %1." << ENOENT;
+    QTest::newRow("a folder as the source")
+        << ""
+        << "folder"
+        << "1"
+        << "out"
+        << "File access denied."
+        << "Файл «folder»: Это не обычный файл: папка, устройство или канал." << 0;
+    QTest::newRow("line beyond the source") << ""
+                                            << "page.html"
                                             << "9"
                                             << "out"
-                                            << "Line number 9 is out of range (1 to 4)";
-    QTest::newRow("missing output folder") << true << "page.html"
+                                            << "Line number 9 is out of range (1 to 4)"
+                                            << "" << 0;
+    QTest::newRow("missing output folder") << ""
+                                           << "page.html"
                                            << "1"
                                            << "nowhere/out"
-                                           << "Invalid filename.";
+                                           << "Invalid filename."
+                                           << "Файл «nowhere/out1.html»: %1." << ENOENT;
   }
-  // The box shows the error; afterwards the main window is active again with its fields.
+  // The box shows the error and, below it, the file and why; afterwards the main window
+  // is active again with its fields.
   void failingRun() {
-    QFETCH(bool, settings);
+    QFETCH(QString, removed);
     QFETCH(QString, source);
     QFETCH(QString, line);
     QFETCH(QString, base);
     QFETCH(QString, text);
-    if (!settings) QVERIFY(QFile::remove(QStringLiteral("setup.ini")));
-    FillFields(source, line, base);
-    BoxSeen seen;
-    DismissNextBox(seen);
-    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QFETCH(QString, detail);
+    QFETCH(int, systemError);
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    if (!removed.isEmpty()) QVERIFY(QFile::remove(removed));
+    const BoxSeen seen = PressAndReadTheBox(source, line, base);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, text);
+    if (systemError != 0) {
+      detail = detail.arg(QString::fromStdString(platform::UserSystemErrorText(systemError)));
+    }
+    if (detail.contains(QStringLiteral("%2"))) {
+      detail = detail.arg(QString::fromStdString(engine::StartDir.value_or("")));
+    }
+    QCOMPARE(seen.detail, detail);
     QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -113,6 +169,76 @@ class MainWindowTest : public QObject {
     QCOMPARE(Widget(Form1->Edit1)->text() + "|" + Widget(Form1->Edit2)->text() + "|" +
                  Widget(Form1->Edit3)->text(),
              source + "|" + line + "|" + base);
+  }
+
+  // A page another run is writing: the box says so, in the program's words.
+  void pageHeldByAnotherRun() {
+    platform::PageLock other;
+    other.Take("out1.html");
+    const BoxSeen seen = PressAndReadTheBox("page.html", "1", "out");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("I/O error 33."));
+    QCOMPARE(
+        seen.detail,
+        QStringLiteral("Файл «out1.html»: Другой запуск программы сейчас пишет эту страницу."));
+  }
+
+  // A full disk: the page's name and the system's words for it. A small file system of
+  // its own, where the test may mount one (as root); skipped elsewhere.
+  void fullDisk() {
+    QVERIFY(QDir().mkdir(QStringLiteral("small")));
+    if (std::system("mount -t tmpfs -o size=16k tmpfs small 2>/dev/null") != 0) {
+      QSKIP("no file system can be mounted here");
+    }
+    struct Unmount {
+      ~Unmount() { [[maybe_unused]] const int status = std::system("umount small"); }
+    } unmount;
+    WriteBytes("big.html", std::string(64 * 1024, 'x') + "\r\nend\r\n");
+    const BoxSeen seen = PressAndReadTheBox("big.html", "1", "small/out");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("I/O error 112."));
+    QCOMPARE(seen.detail, QStringLiteral("Файл «small/out1.html»: ") +
+                              QString::fromStdString(platform::UserSystemErrorText(ENOSPC)) + ".");
+  }
+
+  // A run that read a file of LF lines tells so once, after the run, in one warning box
+  // that names each such file: after a run that wrote its pages, and after the error box
+  // of one that failed. Files of CR LF lines bring no box (fullRun).
+  void lfFilesBringAWarning_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("a run that writes its page")
+        << "1" << QStringList{"warning"} << QStringLiteral("«lf.html»\n«lf.kvz»\n");
+    // The run stops before it reads the templates file.
+    QTest::newRow("a run that fails")
+        << "2" << QStringList{"Line number 2 is out of range (1 to 1)", "warning"}
+        << QStringLiteral(":\n«lf.html»\nПрограмма");
+  }
+  void lfFilesBringAWarning() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, names);
+    WriteBytes("lf.html", "<p>\n</p>\n");
+    WriteBytes("lf.kvz", "A\n#\nB\n");
+    WriteSettings("lf.kvz", "#");
+    BoxWatcher watcher;
+    FillFields("lf.html", line, "out");
+    QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
+    QTRY_COMPARE(watcher.Texts().size(), boxes.size());
+    const QString warning = watcher.Texts().constLast();
+    QVERIFY2(warning.contains(names), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("CR LF")), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("unix2dos")), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("tamblet-run --lf-lines")), qPrintable(warning));
+    QCOMPARE(watcher.Icons().constLast(), QMessageBox::Warning);
+    if (boxes.size() == 2) {
+      QCOMPARE(watcher.Texts().constFirst(), boxes.constFirst());
+      QCOMPARE(watcher.Icons().constFirst(), QMessageBox::Critical);
+    } else {
+      // The pages are as the rule makes them: each file one line.
+      QCOMPARE(ReadBytes("out1.html"), std::string("A\n#\nB\n\r\n<p>\n</p>\n\r\n"));
+    }
   }
 
   // "Обзор..." fills Edit1 with the confirmed full name and moves the current directory

@@ -160,7 +160,9 @@ TEST_F(LongRunTest, AnErrorShowsItsBoxWithTheTaskbarInTheErrorState) {
   });
   Press(Window(Form1->Button1));
   ::CloseHandle(locked);
-  EXPECT_EQ(atTheBox, "Tamblet |I/O error 32.|stopped|state error");
+  EXPECT_EQ(atTheBox,
+            "Tamblet |I/O error 32.\nФайл «out20.html»: Файл открыт другой программой, или это "
+            "исходный файл либо файл шаблонов этого же запуска.|stopped|state error");
   EXPECT_EQ(calls_.back(), "state none");
   EXPECT_EQ(ExpectPrefix(), 20);
   EXPECT_EQ(ReadBytes(PageName(20)), "");

@@ -19,6 +19,9 @@
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
 #include "app/setup.h"
+#include "engine/run.h"
+#include "platform/native_text.h"
+#include "platform/page_lock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/win32/win32.h"
 #include "tests/design/windows_design.h"
@@ -209,6 +212,15 @@ TEST_F(WindowTest, AWindowMovedToAnotherScaleLaysItselfOutAgain) {
   EXPECT_EQ(::GetWindowLongW(main, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
 }
 
+// The system's words for error, as the box gives them: in the user's language, without
+// the full stop the system ends them in.
+std::string SystemWords(DWORD error) {
+  std::string words = platform::UserSystemErrorText(static_cast<int>(error));
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  return words;
+}
+std::string NoSuchFile() { return SystemWords(ERROR_FILE_NOT_FOUND); }
+
 TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
   Type(Window(Form1->Edit1), "src.html");
   Type(Window(Form1->Edit2), "2");
@@ -220,11 +232,107 @@ TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
 
   Type(Window(Form1->Edit1), "missing.html");
   Press(Window(Form1->Button1));
-  EXPECT_EQ(boxes_, "Tamblet |File not found.\n");
+  EXPECT_EQ(boxes_, "Tamblet |File not found.\nФайл «missing.html»: " + NoSuchFile() + ".\n");
   boxes_.clear();
   Type(Window(Form1->Edit2), "x");
   Press(Window(Form1->Button1));
   EXPECT_EQ(boxes_, "Tamblet |'x' is not a valid integer value.\n");
+}
+
+// The box's two lines for each fault: its text as it always was, then the file and why.
+TEST_F(WindowTest, TheErrorBoxNamesTheFileAndWhy) {
+  std::filesystem::create_directory("folder");
+  const std::string settings = *engine::StartDir + "\\setup.ini";
+  platform::PageLock otherRun;
+  HANDLE otherProgram = INVALID_HANDLE_VALUE;
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> after;
+    const char* source;
+    std::string box;
+  } cases[] = {
+      {"missing source",
+       {},
+       {},
+       "missing.html",
+       "File not found.\nФайл «missing.html»: " + NoSuchFile() + "."},
+      {"missing templates file", [] { std::filesystem::remove("tpl.kvz"); },
+       [] { WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n"); }, "src.html",
+       "File not found.\nФайл «tpl.kvz»: " + NoSuchFile() + "."},
+      {"missing setup.ini", [] { std::filesystem::remove("setup.ini"); },
+       [] { WriteBytes("setup.ini", win32_test::kSettings); }, "src.html",
+       "File not found.\nФайл настроек «" + settings +
+           "» не найден; его создаёт «&Опции» → «&Настройка» → «Сохранить»."},
+      {"a page another run writes", [&otherRun] { otherRun.Take("out1.html"); },
+       [&otherRun] { otherRun.Release(); }, "src.html",
+       "I/O error 33.\nФайл «out1.html»: Другой запуск программы сейчас пишет эту страницу."},
+      {"a page open in another program",
+       [&otherProgram] {
+         otherProgram = ::CreateFileW(L"out1.html", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+       },
+       [&otherProgram] { ::CloseHandle(otherProgram); }, "src.html",
+       "I/O error 32.\nФайл «out1.html»: Файл открыт другой программой, или это исходный файл "
+       "либо файл шаблонов этого же запуска."},
+      {"a folder as the source",
+       {},
+       {},
+       "folder",
+       "File access denied.\nФайл «folder»: " + SystemWords(ERROR_ACCESS_DENIED) + "."},
+  };
+  Type(Window(Form1->Edit2), "2");
+  Type(Window(Form1->Edit3), "out");
+  for (const auto& c : cases) {
+    if (c.before) c.before();
+    Type(Window(Form1->Edit1), c.source);
+    Press(Window(Form1->Button1));
+    EXPECT_EQ(boxes_, "Tamblet |" + c.box + "\n") << c.what;
+    boxes_.clear();
+    if (c.after) c.after();
+  }
+}
+
+// A run that read a file of LF lines tells so once, after the run, in a warning box:
+// after a run that wrote its pages and after one that failed; a file of CR LF lines
+// brings no box.
+TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
+  WriteBytes("lf.html", "a\nb\n");
+  WriteBytes("lf.kvz", "X\n#\nY\n");
+  WriteBytes("setup.ini", "lf.kvz\r\n#");
+  platform::ui::win32::SetErrorBoxHook(nullptr);
+  std::vector<std::wstring> texts;
+  std::vector<HICON> icons;
+  const auto readTheBox = [&] {
+    WhenADialogIsShown([&](HWND box) {
+      texts.push_back(WindowText(::GetDlgItem(box, 0xFFFF)));
+      // The message box's icon: the one icon static among its controls.
+      HICON icon = nullptr;
+      for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+          icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        }
+      }
+      icons.push_back(icon);
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+  };
+  // Line 1 of the LF source: the run writes its one page, then warns of both files.
+  Type(Window(Form1->Edit1), "lf.html");
+  Type(Window(Form1->Edit2), "1");
+  Type(Window(Form1->Edit3), "out");
+  readTheBox();
+  Press(Window(Form1->Button1));
+  ASSERT_EQ(texts.size(), 1u);
+  const std::string warning = ToUtf8(texts[0]);
+  EXPECT_NE(warning.find("«lf.html»\n«lf.kvz»\n"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("CR LF"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("unix2dos"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("tamblet-run --lf-lines"), std::string::npos) << warning;
+  // IDI_WARNING, in its wide form.
+  EXPECT_EQ(icons[0], ::LoadIconW(nullptr, MAKEINTRESOURCEW(32515)));
+  EXPECT_EQ(ReadBytes("out1.html"), "X\n#\nY\n\r\na\nb\n\r\n");
 }
 
 // What the error box showed, read from inside its own message loop.

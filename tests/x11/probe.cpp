@@ -1,10 +1,12 @@
 // The program as a user starts it, with a probe that writes to the file named by
 // TAMBLET_PROBE_LOG what the real-X tests cannot read from outside: which control has
-// the focus, the text of each error box, and each window's inside size when it is first
-// drawn (with its outer size, frame included, as Qt knows the frame) and whenever it
+// the focus, the text, second line and icon of each message box, and each window's inside size when
+// it is first drawn (with its outer size, frame included, as Qt knows the frame) and whenever it
 // changes after that. One line an event:
 //   focus Form2.Button1
 //   box Tamblet |File not found.
+//   detail Файл настроек «/home/u/setup.ini» не найден; ...   (the box's second line)
+//   icon other                                                 ("warning" for a warning)
 //   exposed Form2 338x121 outer 340x146
 //   resized Form2 300x100
 // With TAMBLET_PROBE_END_WHEN_SHOWN set, the program ends as soon as the main window is
@@ -93,6 +95,11 @@ class Probe : public QObject {
     if (event->type() == QEvent::Show) {
       if (auto* box = qobject_cast<QMessageBox*>(widget)) {
         Write("box " + box->windowTitle() + "|" + box->text());
+        // Its second line and its icon, each on a line of its own; a warning's text of
+        // several lines on one.
+        if (!box->informativeText().isEmpty()) Write("detail " + box->informativeText());
+        Write(QStringLiteral("icon ") +
+              (box->icon() == QMessageBox::Warning ? "warning" : "other"));
       }
     } else if (event->type() == QEvent::Resize && exposed_.contains(widget)) {
       Write("resized " + widget->objectName() + " " + Size(widget));

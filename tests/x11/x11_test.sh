@@ -103,6 +103,9 @@ case_error_box() {
   start ''
   wait_for is_active "Tamblet " || fail "no error box at start-up"
   grep -q '^box Tamblet |File not found\.$' "$work/log" || fail "box: $(grep '^box' "$work/log")"
+  # Below it, where setup.ini was looked for and what makes it.
+  grep -qxF "detail Файл настроек «$(realpath "$work")/setup.ini» не найден; его создаёт «&Опции» → «&Настройка» → «Сохранить»." \
+    "$work/log" || fail "the box's second line: $(grep '^detail' "$work/log")"
   local width
   width=$(xwininfo -id "$(xdotool getactivewindow)" | awk '/Width:/ {print $2}')
   # openbox's title bar needs about 190 px for the icon, "Tamblet " and three buttons.
@@ -208,6 +211,52 @@ case_frame_asked_only_of_a_window_manager() {
         "$(grep -c '^frame waited' "$work/log") waits for the frame with nothing to answer"
     fi
   done
+  stop
+}
+
+# A run that read files of LF lines warns of them once, after the run, in a box with the
+# warning icon that names each file: after a run that wrote its page, and after the error
+# box of a run that failed (which stopped before the templates file).
+warnings() { [ "$(grep -c '^icon warning$' "$work/log")" = "$1" ]; }
+boxes() { [ "$(grep -c '^icon ' "$work/log")" = "$1" ]; }
+case_lf_files_warning() {
+  start 'lf.kvz\r\n#'
+  printf '<p>\n</p>\n' >"$work/lf.html"
+  printf 'A\n#\nB\n' >"$work/lf.kvz"
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  key Tab
+  type_text lf.html
+  key Tab Tab
+  expect_focus Form1.Edit2
+  type_text 1
+  key Tab
+  type_text out
+  key Tab
+  expect_focus Form1.Button1
+  key Return
+  wait_for warnings 1 || fail "no warning after the run: $(grep '^box' "$work/log")"
+  expect_active "Tamblet "
+  grep -qx '«lf.html»' "$work/log" && grep -qx '«lf.kvz»' "$work/log" ||
+    fail "the warning names: $(cat "$work/log")"
+  expect_file out1.html 'A\n#\nB\n\r\n<p>\n</p>\n\r\n'
+  key Return
+  expect_active "Tamblet Ver 2.0 for Windows"
+  expect_focus Form1.Button1
+  # Line 2 of a one-line source: the error box, then the warning.
+  key Tab Tab Tab
+  expect_focus Form1.Edit2
+  type_text 2
+  key Tab Tab
+  expect_focus Form1.Button1
+  key Return
+  wait_for boxes 2 || fail "no error box: $(grep '^box' "$work/log")"
+  grep '^box ' "$work/log" | tail -1 | grep -qxF 'box Tamblet |Line number 2 is out of range (1 to 1)' ||
+    fail "the error box: $(grep '^box' "$work/log")"
+  key Return
+  wait_for warnings 2 || fail "no warning after the failed run: $(grep '^box' "$work/log")"
+  key Return
+  expect_active "Tamblet Ver 2.0 for Windows"
   stop
 }
 

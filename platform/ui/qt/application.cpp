@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -83,14 +84,37 @@ void Application::Terminate() {
   QCoreApplication::exit(0);
 }
 
-void Application::ShowError(const std::string& message) noexcept {
+namespace {
+
+// The one message box of the application: caption, icon, text and, on a line of its own
+// below the text, detail; one OK button, modal to the whole application, the window that
+// was active before active again once it is dismissed.
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text,
+             const std::string& detail) {
   const qt::ActiveWindowKept kept;
   // No parent widget: the box would take over the form's font and colours.
-  QMessageBox box(QMessageBox::Critical, qt::ToText(title_), qt::ToText(message), QMessageBox::Ok);
+  QMessageBox box(icon, qt::ToText(caption), qt::ToText(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // The box's second line, in a label of its own: the message stays the box's text.
+  if (!detail.empty()) {
+    box.setInformativeText(qt::ToText(detail));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      label->setTextFormat(Qt::PlainText);
+    }
+  }
   box.setWindowModality(Qt::ApplicationModal);
   qt::KeepCaptionWhole(box);
   box.exec();
+}
+
+}  // namespace
+
+void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
+  ShowBox(QMessageBox::Critical, title_, message, detail);
+}
+
+void Application::ShowWarning(const std::string& text) noexcept {
+  ShowBox(QMessageBox::Warning, title_, text, {});
 }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }

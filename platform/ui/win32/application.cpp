@@ -149,16 +149,29 @@ void Application::Terminate() {
   ::PostQuitMessage(0);
 }
 
-void Application::ShowError(const std::string& message) noexcept {
-  const std::string& text = message;
+namespace {
+
+// The one message box of the application (win32::ShowMessageBox), or the tests' stand-in.
+void ShowBox(HWND fallbackOwner, const std::string& caption, const std::string& text, UINT icon) {
   if (BoxHook()) {
-    BoxHook()(title_, text);
+    BoxHook()(caption, text);
     return;
   }
   HWND previous = ::GetActiveWindow();
-  win32::ShowErrorBox(previous != nullptr ? previous : impl_->owner, win32::FromUtf8(text),
-                      win32::FromUtf8(title_));
+  win32::ShowMessageBox(previous != nullptr ? previous : fallbackOwner, win32::FromUtf8(text),
+                        win32::FromUtf8(caption), icon);
   if (previous != nullptr && ::IsWindowVisible(previous)) ::SetActiveWindow(previous);
+}
+
+}  // namespace
+
+void Application::ShowError(const std::string& message, const std::string& detail) noexcept {
+  // The system's box grows to the longer of its lines.
+  ShowBox(impl_->owner, title_, detail.empty() ? message : message + "\n" + detail, MB_ICONSTOP);
+}
+
+void Application::ShowWarning(const std::string& text) noexcept {
+  ShowBox(impl_->owner, title_, text, MB_ICONWARNING);
 }
 
 }  // namespace platform::ui

@@ -1,4 +1,5 @@
-// The error box: the system's message box, made as wide as its caption needs.
+// The error box and the warning: the system's message box, made as wide as its caption
+// needs.
 #include <algorithm>
 #include <string>
 
@@ -89,13 +90,13 @@ LRESULT CALLBACK BoxHookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
+void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT icon) {
   // The system sizes the box by its text and button alone: with a short text ("File not
   // found.") the caption would be cut.
   boxHook = ::SetWindowsHookExW(WH_CBT, BoxHookProc, nullptr, ::GetCurrentThreadId());
   // Task-modal disables the thread's windows only when the box has no owner.
   const OtherFormsDisabled others(owner);
-  ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+  ::MessageBoxW(owner, text.c_str(), caption.c_str(), icon | MB_OK | MB_TASKMODAL);
   if (boxHook != nullptr) {
     ::UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;

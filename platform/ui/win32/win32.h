@@ -74,12 +74,13 @@ bool RunCommand(HWND form, WORD id);
 // leaves the button that has it ordinary.
 void DefaultToFocusedButton(HWND form, HWND focused);
 
-// Shows the error box: a task-modal message box with the stop icon and OK, at least as
-// wide as its caption needs; returns when it is closed.
-void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption);
+// Shows the application's message box: task-modal, with icon (MB_ICONSTOP for the error
+// box, MB_ICONWARNING for a warning) and OK, at least as wide as its caption needs;
+// returns when it is closed.
+void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT icon);
 
-// Where the error box's text goes instead of a box, while set (for tests): the
-// caption and the text as UTF-8.
+// Where the error box's and a warning's text go instead of a box, while set (for tests):
+// the caption and the text as UTF-8.
 using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
 void SetErrorBoxHook(ErrorBoxHook hook);
 
