@@ -47,15 +47,25 @@ class LfWithoutCrNotices {
   std::vector<std::string> told_;
 };
 
+// Whether the run's caller has asked it to stop.
+bool StopAsked(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 // The source's lines, and the bytes they make on a page (each line, then CR LF).
 struct SourceCount {
   std::int64_t lines = 0;
   std::uint64_t pageBytes = 0;
 };
 
-// Counts the source through its own handle, passing over each line without copying it. An
-// empty name (a standard stream the program does not have) is not counted.
-SourceCount CountSourceLines() {
+// Counts the source, passing over each line without copying it; a stop asked meanwhile
+// ends the count at its next read, with the count cut short. An empty name (a standard
+// stream the program does not have) is not counted.
+SourceCount CountSourceLines(const std::atomic<bool>* stop) {
+  struct ReadsUnwatched {
+    ~ReadsUnwatched() { SourceFile.StopReadsWhen(nullptr); }
+  } unwatched;
+  SourceFile.StopReadsWhen(stop);
   SourceFile.OpenForRead();
   SourceCount count;
   count.lines = SourceFile.SkipLines(count.pageBytes);
@@ -80,11 +90,12 @@ void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string
 
 // The pages the run will write: one per block, and one when the templates file is empty.
 // Read through a handle of its own, before the run reads the templates; 0 when that
-// read fails.
-std::int64_t CountPages(LineEnds lineEnds) {
+// read fails. A stop asked meanwhile ends the count at its next read.
+std::int64_t CountPages(LineEnds lineEnds, const std::atomic<bool>* stop) {
   try {
     TextFile templates;
     templates.SetLineEnds(lineEnds);
+    templates.StopReadsWhen(stop);
     templates.Bind(TemplatesName);
     templates.OpenForRead();
     std::string line;
@@ -98,11 +109,6 @@ std::int64_t CountPages(LineEnds lineEnds) {
   } catch (const platform::Error&) {
     return 0;
   }
-}
-
-// Whether the run's caller has asked it to stop.
-bool StopAsked(const std::atomic<bool>* stop) {
-  return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
 // CopyTemplateBlock, stopping before any line of the block when stop is asked.
@@ -145,9 +151,12 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 
   // A line number that no pass reaches would never consume a block: refuse it before
   // any page is created.
+  // The counts before page 1 read every byte of the source and the templates file: a stop
+  // asked during them ends the run there, as one asked before page 1.
   SourceCount source;
   if (!SourceName.empty()) {
-    source = CountSourceLines();
+    source = CountSourceLines(options.stop);
+    if (StopAsked(options.stop)) throw RunStopped({});
     std::int64_t last = std::max<std::int64_t>(source.lines, 1);
     notices.Judge(SourceFile);
     if (InsertLine < 1 || InsertLine > last) {
@@ -156,7 +165,8 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
-  const std::int64_t pages = options.progress ? CountPages(options.lineEnds) : 0;
+  const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;
+  if (StopAsked(options.stop)) throw RunStopped({});
   LinePages linePages;
   WholePages wholePages(source.pageBytes);
   PageSink& sink =

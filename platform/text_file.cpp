@@ -38,6 +38,7 @@ void TextFile::Bind(std::string name) {
 void TextFile::Restart() noexcept {
   pos_ = len_ = endByte_ = 0;
   atEnd_ = false;
+  stopped_ = false;
   sawCr_ = sawLf_ = false;
   held_ = 0;
 }
@@ -78,6 +79,10 @@ bool TextFile::Fill() {
 bool TextFile::Refill() {
   // Emptied before the read, so that a failed read leaves no old bytes to be read again.
   pos_ = len_ = endByte_ = 0;
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+    stopped_ = atEnd_ = true;
+    return false;
+  }
   len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;

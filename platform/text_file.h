@@ -15,6 +15,7 @@
 // open for reading 104, writing a handle open for reading 105.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,13 @@ class TextFile {
 
   // Which bytes end a line from now on; kept across Bind and every open.
   void SetLineEnds(LineEnds ends) noexcept { lineEnds_ = ends; }
+
+  // From now on each read of the file first looks at *stop (nullptr: none is looked at);
+  // once it holds true the handle reads as at the end of the file, and Stopped() is true
+  // until the next open. For a pass that only counts, which a stop may end anywhere: it
+  // then looks at the stop every bufferful. Kept across Bind and every open.
+  void StopReadsWhen(const std::atomic<bool>* stop) noexcept { stop_ = stop; }
+  bool Stopped() const noexcept { return stopped_; }
 
   // True when what was read since the last open (whole buffers of the file, up to a
   // 0x1A) holds a LF and no CR: read with LineEnds::Cr, all of it is one line. Stays
@@ -143,6 +151,8 @@ class TextFile {
   bool lfKnown_ = false;
   bool sawCr_ = false;  // the bytes read since the open hold a CR
   bool sawLf_ = false;  // ... a LF
+  const std::atomic<bool>* stop_ = nullptr;
+  bool stopped_ = false;  // a read was not made because *stop_ held true
   std::unique_ptr<char[]> writeBuffer_;
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };

@@ -872,4 +872,65 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
 }
 
 }  // namespace
+
+// A stop asked while the run counts, before page 1, the source's lines or the templates
+// file's blocks (for the progress) is seen at the count's next read: no read or open is
+// made after it, the run stops as it does before page 1, with no page begun and nothing
+// left open, both ways of writing.
+TEST_F(RunTest, AStopDuringTheCountsEndsTheRunAtTheNextRead) {
+  using platform::sys::Call;
+  Settings("#");
+  // Several reads each: a count of either file crosses more than one bufferful.
+  std::string source, templates;
+  for (int k = 0; k < 20000; ++k) source += "source line " + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 20000; ++k) templates += "block " + std::to_string(k) + "\r\n#\r\n";
+  WriteBytes("src.html", source);
+  WriteBytes("tpl.kvz", templates);
+  struct Case {
+    const char* name;
+    int countOpen;  // the open of the count: the settings, the run's templates, then these
+    engine::PageWrites writes;
+  };
+  const std::vector<Case> cases = {
+      {"counting the source's lines", 3, engine::PageWrites::PerLine},
+      {"counting the templates file's blocks", 4, engine::PageWrites::PerLine},
+      {"counting the source's lines, whole pages", 3, engine::PageWrites::WholePage},
+      {"counting the templates file's blocks, whole pages", 4, engine::PageWrites::WholePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{false};
+    int callsAfterStop = 0;
+    platform::sys::SetFaultHook([&, opens = 0, reads = 0](Call call) mutable {
+      if (stop) {
+        if (call != Call::Close) ++callsAfterStop;
+      } else if (call == Call::Open) {
+        ++opens;
+      } else if (call == Call::Read && opens == c.countOpen && ++reads == 2) {
+        stop = true;  // as the count's second read is made
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    engine::RunOptions options;
+    options.writes = c.writes;
+    options.stop = &stop;
+    std::int64_t pagesBegun = 0;
+    options.progress = [&pagesBegun](std::int64_t, std::int64_t) { ++pagesBegun; };
+    std::string page = "(not stopped)";
+    try {
+      engine::StartDir = startDir_;
+      engine::Replicate("src.html", "2", "out", options);
+    } catch (const engine::RunStopped& stopped) {
+      page = stopped.Page();
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_TRUE(stop) << "the stop was asked";
+    EXPECT_EQ(page, "") << "stopped with no page incomplete";
+    EXPECT_EQ(callsAfterStop, 0) << "calls made after the stop";
+    EXPECT_EQ(pagesBegun, 0);
+    EXPECT_FALSE(Exists("out1.html"));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
 }  // namespace run_test
