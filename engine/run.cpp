@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/page_sink.h"
@@ -172,6 +173,13 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
   FileNo = 0;
+  // CurLine is the line read last. Lines passed without a copy leave it to be set from
+  // the source when the page ends or the run stops.
+  bool curLinePassed = false;
+  auto LastLineRead = [&curLinePassed] {
+    if (curLinePassed) CurLine.assign(SourceFile.LastLine());
+    curLinePassed = false;
+  };
   try {
     for (;;) {
       if (StopAsked(options.stop)) throw RunStopped({});
@@ -183,7 +191,22 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       bool inserted = false;
       do {
         if (StopAsked(options.stop)) throw RunStopped(OutName);
+        // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
+        // they stand, as many at once as the sink takes and as come before the block.
+        if (LineNo + 1 != InsertLine) {
+          const std::int64_t most = LineNo < InsertLine
+                                        ? std::min(InsertLine - 1 - LineNo, sink.LinesAtOnce())
+                                        : sink.LinesAtOnce();
+          std::string_view lines;
+          if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
+            sink.Lines(lines);
+            LineNo += passed;
+            curLinePassed = true;
+            continue;
+          }
+        }
         ++LineNo;
+        curLinePassed = false;
         if (LineNo == InsertLine) {
           CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
           inserted = true;
@@ -192,12 +215,14 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
           sink.Line(CurLine);
         }
       } while (!SourceFile.AtFileEnd());
+      LastLineRead();
       sink.End();
       // A pass that inserted nothing (the source shrank since it was counted) would
       // repeat for ever: the run ends after it.
       if (TemplatesFile.AtFileEnd() || !inserted) break;
     }
   } catch (...) {
+    LastLineRead();
     sink.Abandon();
     notices.Judge(TemplatesFile);
     throw;

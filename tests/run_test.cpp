@@ -933,4 +933,45 @@ TEST_F(RunTest, AStopDuringTheCountsEndsTheRunAtTheNextRead) {
   }
 }
 
+// Every break of the source comes out as CR LF, wherever it stands among lines that go
+// on the page as they stand (CR LF ones) and lines that do not (a CR alone, a last line
+// with no break, a 0x1A that ends the file), both ways of writing; CurLine is the line
+// read last when the run ends.
+TEST_F(RunTest, EveryBreakOfTheSourceComesOutAsCrLf) {
+  Settings("#");
+  WriteBytes("tpl.kvz", "X\r\n#\r\n");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string line;
+    std::string page;
+    std::string curLine;
+  };
+  const std::vector<Case> cases = {
+      {"CR alone between CR LF lines", "a\r\nb\rc\r\nd\re", "1", "X\r\na\r\nb\r\nc\r\nd\r\ne\r\n",
+       "e"},
+      {"CR alone first, block after it", "a\rb\r\nc\r", "2", "a\r\nX\r\nb\r\nc\r\n", "c"},
+      {"a lone LF is a byte of its line", "a\nb\r\nc\n\r\nd\r\n", "3", "a\nb\r\nc\n\r\nX\r\nd\r\n",
+       "d"},
+      {"CR CR is an empty line", "a\r\r\nb\r\n", "3", "a\r\n\r\nX\r\nb\r\n", "b"},
+      {"0x1A ends the file",
+       "a\r\nb\r\n\x1A"
+       "c\r\n",
+       "2", "a\r\nX\r\nb\r\n", "b"},
+      {"an empty source: the block alone, to its end line", "", "1", "X\r\n", "#"},
+  };
+  for (const auto writes : {engine::PageWrites::PerLine, engine::PageWrites::WholePage}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (writes == engine::PageWrites::WholePage ? ", whole pages" : ", line by line"));
+      WriteBytes("src.html", c.source);
+      engine::RunOptions options;
+      options.writes = writes;
+      EXPECT_EQ(Run("src.html", c.line, "out", options), "");
+      EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible(c.page));
+      EXPECT_EQ(Visible(engine::CurLine), Visible(c.curLine));
+    }
+  }
+}
+
 }  // namespace run_test

@@ -242,6 +242,15 @@ if [ "$emulated" = no ]; then
           { [ "$size" -eq 0 ] || [ "$(tail -c 2 "sig$n.html" | od -An -c | tr -d ' ')" = '\r\n' ]; } &&
           echo yes || echo no)"
       check "SIG$signal $mode: no later page" no "$([ -e "sig$((n + 1)).html" ] && echo yes || echo no)"
+    elif [ -n "$mode" ] && [ "$err" = "tamblet-run: interrupted: no page is incomplete" ]; then
+      # Whole pages spend most of a page in its one write: the signal often lands there,
+      # and the run stops before the next page, every page it began whole.
+      for k in $(seq 1 30); do
+        [ -e "sig$k.html" ] || break
+        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
+        check "SIG$signal $mode: page $k whole" same \
+          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
+      done
     else
       check "SIG$signal $mode: message" "tamblet-run: interrupted: sigN.html is incomplete" "$err"
     fi
