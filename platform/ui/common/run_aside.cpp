@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/thread_files.h"
 #include "platform/ui/application.h"
 
 namespace platform::ui {
@@ -50,6 +51,9 @@ void RunAside(const std::function<void(RunControl&)>& work) {
     std::promise<void> endedPromise;
     std::future<void> endedFuture = endedPromise.get_future();
     std::thread worker([&] {
+      // The run's file calls, one open, write and close a line, cost less on a table of
+      // the worker's own; it closes every file it opens before it ends.
+      platform::OwnFileTable();
       try {
         work(run);
       } catch (...) {
