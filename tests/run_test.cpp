@@ -974,4 +974,61 @@ TEST_F(RunTest, EveryBreakOfTheSourceComesOutAsCrLf) {
   }
 }
 
+// The sharing rule holds on every line of a page: the page opened for reading in the
+// middle of a run (here after the run's third line) is refused the next line, line by line, with
+// the lines before on disk; with whole pages, open for writing from its create to its end, the page
+// refuses that open itself.
+TEST_F(RunTest, AnOpenOfThePageDuringTheRunIsRefusedAsTheSharingRuleSays) {
+  using platform::sys::Call;
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  WriteBytes("tpl.kvz", "X\r\n#\r\n");
+  struct Case {
+    const char* name;
+    engine::PageWrites writes;
+    std::string box;
+    std::string openedPage;  // what the open in the middle of the page met
+    std::string page;
+  };
+  const std::vector<Case> cases = {
+      {"line by line", engine::PageWrites::PerLine, "I/O error 32.", "", "a\r\nX\r\nb\r\n"},
+      {"whole pages", engine::PageWrites::WholePage, "", "I/O error 32.",
+       "a\r\nX\r\nb\r\nc\r\nd\r\ne\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("out1.html");
+    platform::OsFile reader;
+    std::string opened = "(not opened)";
+    bool inHook = false;
+    platform::sys::SetFaultHook([&, writes = 0, opens = 0, done = false](Call call) mutable {
+      if (inHook) return platform::sys::Outcome::Happen();
+      // Line by line, as the fourth line's open is asked for, after the third line's
+      // close; with whole pages, at the first read after the page's create (the run's fifth
+      // open, or its sixth where the lock has a handle of its own).
+      if (call == Call::Write) ++writes;
+      if (call == Call::Open) ++opens;
+      const bool now = c.writes == engine::PageWrites::PerLine
+                           ? call == Call::Open && writes == 3 && !done
+                           : call == Call::Read && opens >= 5 && !done;
+      if (now) {
+        done = true;
+        inHook = true;
+        opened = BoxTextOf([&] { reader.Open("out1.html", platform::Access::Read); });
+        inHook = false;
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    engine::RunOptions options;
+    options.writes = c.writes;
+    const std::string box = Run("src.html", "2", "out", options);
+    platform::sys::SetFaultHook(nullptr);
+    reader.CloseQuietly();
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(opened, c.openedPage);
+    EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible(c.page));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
 }  // namespace run_test
