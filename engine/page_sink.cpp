@@ -23,10 +23,15 @@ void BindPage(const std::string& name) {
   ++PageBinds;
 }
 
-// PageFile.AppendLine, with the handle closed on every way out.
-inline void AppendToPage(const std::string& text) {
+// PageFile.AppendLine, or AppendEndedLine when ended, with the handle closed on every way
+// out.
+inline void AppendToPage(std::string_view text, bool ended = false) {
   try {
-    PageFile.AppendLine(text);
+    if (ended) {
+      PageFile.AppendEndedLine(text);
+    } else {
+      PageFile.AppendLine(text);
+    }
   } catch (...) {
     PageFile.CloseQuietly();
     throw;
@@ -51,7 +56,7 @@ void MakeOutputFile(std::string& name, std::int64_t number, const std::string& b
   }
 }
 
-void AppendLine(const std::string& text, const std::string& name) {
+void AppendLine(std::string_view text, const std::string& name) {
   if (PageFile.Name() != name) BindPage(name);
   AppendToPage(text);
 }
@@ -63,13 +68,21 @@ void LinePages::Begin(std::string& name, std::int64_t number, const std::string&
   binds_ = PageBinds;
 }
 
-void LinePages::Line(const std::string& text) {
+void LinePages::Line(std::string_view text) {
   if (binds_ == PageBinds) {
     AppendToPage(text);
   } else {
     AppendLine(text, *name_);
     binds_ = PageBinds;
   }
+}
+
+void LinePages::Lines(std::string_view lines) {
+  if (binds_ != PageBinds) {
+    if (PageFile.Name() != *name_) BindPage(*name_);
+    binds_ = PageBinds;
+  }
+  AppendToPage(lines, true);
 }
 
 namespace {
@@ -100,15 +113,25 @@ void LinePages::Abandon() noexcept { lock_.ReleaseQuietly(); }
 void WholePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
   size_ = 0;
-  lock_.Take(name);
-  file_.Open(name, platform::Access::CreateFresh);
+  lock_.TakeAndCreate(file_, name);
   MakeRoom(sourceBytes_ + std::max(blockBytes_, kBlockRoom));
 }
 
-void WholePages::Line(const std::string& text) {
+std::int64_t WholePages::LinesAtOnce() const noexcept {
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+void WholePages::Lines(std::string_view lines) {
+  const std::size_t bytes = size_ + lines.size();
+  if (bytes > room_) MakeRoom(bytes + std::max(bytes / 8, kBlockRoom));
+  if (!lines.empty()) std::memcpy(page_ + size_, lines.data(), lines.size());
+  size_ = bytes;
+}
+
+void WholePages::Line(std::string_view text) {
   const std::size_t bytes = size_ + text.size() + 2;
   if (bytes > room_) MakeRoom(bytes + std::max(bytes / 8, kBlockRoom));
-  std::memcpy(page_ + size_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(page_ + size_, text.data(), text.size());
   page_[bytes - 2] = '\r';
   page_[bytes - 1] = '\n';
   size_ = bytes;

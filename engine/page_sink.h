@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/page_lock.h"
@@ -22,7 +23,7 @@ std::string PageName(std::int64_t number, const std::string& base);
 void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base);
 // Appends text and CR LF to the file name, with its own open, write and close. Throws
 // InOutError.
-void AppendLine(const std::string& text, const std::string& name);
+void AppendLine(std::string_view text, const std::string& name);
 
 // A page is the run's alone from Begin to End or Abandon: a sink holds the page's lock
 // (platform::PageLock) through that time, taken before the page is created or cut, so
@@ -36,7 +37,12 @@ class PageSink {
   // left as the failed create leaves it; a page another run holds is left untouched.
   virtual void Begin(std::string& name, std::int64_t number, const std::string& base) = 0;
   // Adds text and CR LF to the page begun last. Throws InOutError.
-  virtual void Line(const std::string& text) = 0;
+  virtual void Line(std::string_view text) = 0;
+  // Adds whole lines to the page begun last, as Line for each of them: their bytes, each
+  // line's text followed by CR LF, at most LinesAtOnce() lines. Throws InOutError.
+  virtual void Lines(std::string_view lines) = 0;
+  // The most lines one call of Lines takes.
+  virtual std::int64_t LinesAtOnce() const noexcept = 0;
   // The page is complete: every byte of it is on disk once End returns, and its lock is
   // released. Throws InOutError.
   virtual void End() = 0;
@@ -50,7 +56,10 @@ class PageSink {
 class LinePages final : public PageSink {
  public:
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
-  void Line(const std::string& text) override;
+  void Line(std::string_view text) override;
+  // One line a call, appended from where it is.
+  void Lines(std::string_view lines) override;
+  std::int64_t LinesAtOnce() const noexcept override { return 1; }
   void End() override;
   void Abandon() noexcept override;
 
@@ -61,9 +70,11 @@ class LinePages final : public PageSink {
   platform::PageLock lock_;
 };
 
-// The page opened once, when it is created, built in memory and handed to the file by
+// The page opened once, when it is created (on POSIX that open's descriptor takes the
+// page's lock too: PageLock::TakeAndCreate), built in memory and handed to the file by
 // one write at its end, then closed: three calls a page (and the lock's) instead of
-// three a line. Until End (or Abandon) the disk holds the empty page; a process killed
+// three a line. Lines come in by bufferfuls of the source where they stand whole with
+// CR LF breaks (Lines). Until End (or Abandon) the disk holds the empty page; a process killed
 // during a page leaves it shorter than LinePages would have.
 //
 // Memory: the largest page, kept for the next. Room for a page is made at its beginning,
@@ -80,7 +91,9 @@ class WholePages final : public PageSink {
   ~WholePages() override;
 
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
-  void Line(const std::string& text) override;
+  void Line(std::string_view text) override;
+  void Lines(std::string_view lines) override;
+  std::int64_t LinesAtOnce() const noexcept override;
   void End() override;
   void Abandon() noexcept override;
 

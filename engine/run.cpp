@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/page_sink.h"
@@ -47,15 +48,25 @@ class LfWithoutCrNotices {
   std::vector<std::string> told_;
 };
 
+// Whether the run's caller has asked it to stop.
+bool StopAsked(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 // The source's lines, and the bytes they make on a page (each line, then CR LF).
 struct SourceCount {
   std::int64_t lines = 0;
   std::uint64_t pageBytes = 0;
 };
 
-// Counts the source through its own handle, passing over each line without copying it. An
-// empty name (a standard stream the program does not have) is not counted.
-SourceCount CountSourceLines() {
+// Counts the source, passing over each line without copying it; a stop asked meanwhile
+// ends the count at its next read, with the count cut short. An empty name (a standard
+// stream the program does not have) is not counted.
+SourceCount CountSourceLines(const std::atomic<bool>* stop) {
+  struct ReadsUnwatched {
+    ~ReadsUnwatched() { SourceFile.StopReadsWhen(nullptr); }
+  } unwatched;
+  SourceFile.StopReadsWhen(stop);
   SourceFile.OpenForRead();
   SourceCount count;
   count.lines = SourceFile.SkipLines(count.pageBytes);
@@ -80,11 +91,12 @@ void ReadTemplateBlock(TextFile& templates, std::string& line, const std::string
 
 // The pages the run will write: one per block, and one when the templates file is empty.
 // Read through a handle of its own, before the run reads the templates; 0 when that
-// read fails.
-std::int64_t CountPages(LineEnds lineEnds) {
+// read fails. A stop asked meanwhile ends the count at its next read.
+std::int64_t CountPages(LineEnds lineEnds, const std::atomic<bool>* stop) {
   try {
     TextFile templates;
     templates.SetLineEnds(lineEnds);
+    templates.StopReadsWhen(stop);
     templates.Bind(TemplatesName);
     templates.OpenForRead();
     std::string line;
@@ -98,11 +110,6 @@ std::int64_t CountPages(LineEnds lineEnds) {
   } catch (const platform::Error&) {
     return 0;
   }
-}
-
-// Whether the run's caller has asked it to stop.
-bool StopAsked(const std::atomic<bool>* stop) {
-  return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
 // CopyTemplateBlock, stopping before any line of the block when stop is asked.
@@ -145,9 +152,12 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
 
   // A line number that no pass reaches would never consume a block: refuse it before
   // any page is created.
+  // The counts before page 1 read every byte of the source and the templates file: a stop
+  // asked during them ends the run there, as one asked before page 1.
   SourceCount source;
   if (!SourceName.empty()) {
-    source = CountSourceLines();
+    source = CountSourceLines(options.stop);
+    if (StopAsked(options.stop)) throw RunStopped({});
     std::int64_t last = std::max<std::int64_t>(source.lines, 1);
     notices.Judge(SourceFile);
     if (InsertLine < 1 || InsertLine > last) {
@@ -156,12 +166,20 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
-  const std::int64_t pages = options.progress ? CountPages(options.lineEnds) : 0;
+  const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;
+  if (StopAsked(options.stop)) throw RunStopped({});
   LinePages linePages;
   WholePages wholePages(source.pageBytes);
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
   FileNo = 0;
+  // CurLine is the line read last. Lines passed without a copy leave it to be set from
+  // the source when the page ends or the run stops.
+  bool curLinePassed = false;
+  auto LastLineRead = [&curLinePassed] {
+    if (curLinePassed) CurLine.assign(SourceFile.LastLine());
+    curLinePassed = false;
+  };
   try {
     for (;;) {
       if (StopAsked(options.stop)) throw RunStopped({});
@@ -173,7 +191,22 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       bool inserted = false;
       do {
         if (StopAsked(options.stop)) throw RunStopped(OutName);
+        // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
+        // they stand, as many at once as the sink takes and as come before the block.
+        if (LineNo + 1 != InsertLine) {
+          const std::int64_t most = LineNo < InsertLine
+                                        ? std::min(InsertLine - 1 - LineNo, sink.LinesAtOnce())
+                                        : sink.LinesAtOnce();
+          std::string_view lines;
+          if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
+            sink.Lines(lines);
+            LineNo += passed;
+            curLinePassed = true;
+            continue;
+          }
+        }
         ++LineNo;
+        curLinePassed = false;
         if (LineNo == InsertLine) {
           CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
           inserted = true;
@@ -182,12 +215,14 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
           sink.Line(CurLine);
         }
       } while (!SourceFile.AtFileEnd());
+      LastLineRead();
       sink.End();
       // A pass that inserted nothing (the source shrank since it was counted) would
       // repeat for ever: the run ends after it.
       if (TemplatesFile.AtFileEnd() || !inserted) break;
     }
   } catch (...) {
+    LastLineRead();
     sink.Abandon();
     notices.Judge(TemplatesFile);
     throw;

@@ -67,9 +67,12 @@ struct RunOptions {
   // whose lines end in LF alone. The source is judged when the run has counted its lines,
   // before page 1; "setup.ini" once read; the templates file when the run ends or stops.
   std::function<void(const std::string& name)> lfWithoutCr;
-  // When set, read (one relaxed load) before each page is begun and before each line is
-  // put on a page; once it holds true the run stops there and raises RunStopped. It may
-  // be set from any thread, or from a signal handler (the atomic is lock-free).
+  // When set, read (one relaxed load) before each page is begun, before each line is put
+  // on a page (with whole pages, before each run of lines taken at once from the source's
+  // buffer, 64 KiB at most, and before each line of a block), and before each read (64 KiB at most)
+  // of the counts made before page 1; once it holds true the run stops there and raises RunStopped,
+  // during the counts as before page 1. It may be set from any thread, or from a signal handler
+  // (the atomic is lock-free).
   const std::atomic<bool>* stop = nullptr;
 };
 

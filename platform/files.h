@@ -118,6 +118,17 @@ class OsFile {
   // false, and does nothing, where AppendAgain would, or when a file is open.
   bool AppendAgain(const char* data, std::size_t size);
 
+#if !defined(_WIN32)
+  // Open(name, Access::CreateFresh) with the page lock of platform/page_lock.h taken on
+  // the file's own descriptor right after the system opens it, before the file is looked
+  // at or cut, and held until the file is closed. The errors are PageLock::Take's, then
+  // Open's, in that order (another run's lock 33). One open for the lock and the page,
+  // where the two would take two. (On Windows a page's handle shares no writing, so
+  // another run would meet it as a sharing violation instead of the lock: the lock keeps
+  // a handle of its own there.)
+  void CreateLocked(const std::string& name);
+#endif
+
   // Drops what is kept for AppendAgain: the next open asks the system.
   void Forget() noexcept { known_ = false; }
 
@@ -138,6 +149,10 @@ class OsFile {
   bool IsOpen() const noexcept { return open_; }
 
  private:
+#if !defined(_WIN32)
+  // Open, with the page lock taken first when locked.
+  void OpenFile(const std::string& name, Access access, bool locked);
+#endif
   // Takes the file out of the sharing table (on Windows, out of the count of open files);
   // the caller then closes the handle.
   void Unregister() noexcept;

@@ -186,7 +186,15 @@ bool Refused(const Users* users, bool writing) {
 
 }  // namespace
 
-void OsFile::Open(const std::string& name, Access access) {
+void OsFile::Open(const std::string& name, Access access) { OpenFile(name, access, false); }
+
+void OsFile::CreateLocked(const std::string& name) {
+  // The lock's refusal of a name, which the empty one (a standard stream) is here.
+  if (name.empty()) throw InOutError(codes::kInvalidFilename, name);
+  OpenFile(name, Access::CreateFresh, true);
+}
+
+void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   if (access == Access::Append && known_ && name == name_) {
     AppendAgain();
     return;
@@ -208,6 +216,7 @@ void OsFile::Open(const std::string& name, Access access) {
                                          : O_WRONLY | O_CREAT;
   FileHandle file(sys::Open(name_.c_str(), flags | kOpenFlags, 0666));
   if (!file.IsValid()) RaiseOpenFailure(name_);
+  if (locked) LockPage(file.Get(), name_);
   struct stat info;
   if (sys::Fstat(file.Get(), &info) != 0) RaiseFromErrno(name_);
   if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, name_);

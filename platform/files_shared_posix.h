@@ -15,5 +15,8 @@ int CodeForMissing(const std::string& name);
 // Raises the failure of a call on the file name as InOutError, with error kept as the
 // system's number.
 [[noreturn]] void RaiseFromError(int error, const std::string& name);
+// Takes the page lock (platform/page_lock.h) on fd, open for writing, of the page name.
+// Throws InOutError: code 33 when another run holds it, otherwise the call's failure.
+void LockPage(int fd, const std::string& name);
 
 }  // namespace platform

@@ -38,6 +38,13 @@ class PageLock {
   // would give (a missing folder 3, a folder 5, ...). Nothing is held after a failure.
   void Take(const std::string& name);
 
+  // Take(name), then page.Open(name, Access::CreateFresh), in the fewest calls the system
+  // allows, with the errors of the two in that order. On POSIX the lock is taken on the
+  // page's own descriptor (OsFile::CreateLocked) and goes when page is closed: this
+  // PageLock then holds nothing. On Windows it is this PageLock's, as Take's. Either way
+  // Release and ReleaseQuietly after the page's close leave no lock behind.
+  void TakeAndCreate(OsFile& page, const std::string& name);
+
   // Releases the lock. Throws InOutError when the system reports a failure to close its
   // handle (the lock is released all the same).
   void Release();

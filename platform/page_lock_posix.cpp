@@ -23,16 +23,21 @@ void PageLock::Take(const std::string& name) {
     if (errno == ENOENT) throw InOutError(CodeForMissing(name), name, ENOENT);
     RaiseFromError(errno, name);
   }
-  if (sys::LockExclusive(file.Get()) != 0) {
-    const int error = errno;
-    file.Reset();
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      throw InOutError(codes::kLockViolation, name, error);
-    }
-    RaiseFromError(error, name);
-  }
+  LockPage(file.Get(), name);
   file_ = std::move(file);
   name_ = name;
+}
+
+void LockPage(int fd, const std::string& name) {
+  if (sys::LockExclusive(fd) == 0) return;
+  const int error = errno;
+  if (error == EAGAIN || error == EWOULDBLOCK) throw InOutError(codes::kLockViolation, name, error);
+  RaiseFromError(error, name);
+}
+
+void PageLock::TakeAndCreate(OsFile& page, const std::string& name) {
+  ReleaseQuietly();
+  page.CreateLocked(name);
 }
 
 void PageLock::Release() {

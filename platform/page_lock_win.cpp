@@ -28,6 +28,13 @@ void PageLock::Take(const std::string& name) {
   name_ = name;
 }
 
+// A page's own handle shares no writing, so another run would meet it as a sharing
+// violation, not as the lock: the lock keeps a handle of its own.
+void PageLock::TakeAndCreate(OsFile& page, const std::string& name) {
+  Take(name);
+  page.Open(name, Access::CreateFresh);
+}
+
 void PageLock::Release() {
   if (!file_.Close()) RaiseLastError(name_);
 }

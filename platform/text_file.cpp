@@ -38,6 +38,9 @@ void TextFile::Bind(std::string name) {
 void TextFile::Restart() noexcept {
   pos_ = len_ = endByte_ = 0;
   atEnd_ = false;
+  stopped_ = false;
+  lastLine_.clear();
+  lastKept_ = true;
   sawCr_ = sawLf_ = false;
   held_ = 0;
 }
@@ -76,8 +79,16 @@ bool TextFile::Fill() {
 }
 
 bool TextFile::Refill() {
+  if (!lastKept_) {
+    lastLine_.assign(readBuffer_.get() + lastBegin_, lastSize_);
+    lastKept_ = true;
+  }
   // Emptied before the read, so that a failed read leaves no old bytes to be read again.
   pos_ = len_ = endByte_ = 0;
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+    stopped_ = atEnd_ = true;
+    return false;
+  }
   len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;
@@ -174,6 +185,32 @@ void TextFile::NextLine(std::string& line) {
   SkipToNextLine();
 }
 
+std::int64_t TextFile::PassWholeLines(std::int64_t most, std::string_view& lines) {
+  lines = {};
+  if (mode_ != Mode::Reading || lineEnds_ != LineEnds::Cr) return 0;
+  const char* data = readBuffer_.get();
+  const std::size_t begin = pos_;
+  std::size_t at = pos_;
+  std::size_t last = at;
+  std::int64_t passed = 0;
+  while (passed < most && at < endByte_) {
+    const void* cr = std::memchr(data + at, kCR, endByte_ - at);
+    if (cr == nullptr) break;
+    const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+    if (next >= len_ || data[next] != kLF) break;
+    last = at;
+    at = next + 1;
+    ++passed;
+  }
+  if (passed == 0) return 0;
+  lines = {data + begin, at - begin};
+  lastBegin_ = last;
+  lastSize_ = at - 2 - last;
+  lastKept_ = false;
+  pos_ = at;
+  return passed;
+}
+
 std::int64_t TextFile::SkipLines(std::uint64_t& textBytes) {
   std::int64_t lines = 0;
   while (!AtFileEnd()) {
@@ -247,6 +284,16 @@ void TextFile::AppendLine(std::string_view text) {
   }
   OpenForAppend();
   PutLine(text);
+  CloseText();
+}
+
+void TextFile::AppendEndedLine(std::string_view line) {
+  if (mode_ == Mode::Closed) {
+    sawCr_ = sawLf_ = false;
+    if (file_.AppendAgain(line.data(), line.size())) return;
+  }
+  OpenForAppend();
+  PutText(line);
   CloseText();
 }
 

@@ -15,6 +15,7 @@
 // open for reading 104, writing a handle open for reading 105.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,13 @@ class TextFile {
   // Which bytes end a line from now on; kept across Bind and every open.
   void SetLineEnds(LineEnds ends) noexcept { lineEnds_ = ends; }
 
+  // From now on each read of the file first looks at *stop (nullptr: none is looked at);
+  // once it holds true the handle reads as at the end of the file, and Stopped() is true
+  // until the next open. For a pass that only counts, which a stop may end anywhere: it
+  // then looks at the stop every bufferful. Kept across Bind and every open.
+  void StopReadsWhen(const std::atomic<bool>* stop) noexcept { stop_ = stop; }
+  bool Stopped() const noexcept { return stopped_; }
+
   // True when what was read since the last open (whole buffers of the file, up to a
   // 0x1A) holds a LF and no CR: read with LineEnds::Cr, all of it is one line. Stays
   // answerable after CloseText.
@@ -80,6 +88,21 @@ class TextFile {
   std::size_t SkipToNextLine();
   // TakeLine followed by SkipToNextLine.
   void NextLine(std::string& line);
+  // Passes over up to most of the next lines, as NextLine would, without copying them: the
+  // lines that lie whole in the bytes already read and end in CR LF, one after another.
+  // Sets lines to their bytes, breaks included, as they stand in the file (and so as they
+  // go on a page), and returns how many there were. Reads nothing: returns 0, with lines
+  // empty, where the next line is not such a line (it crosses the end of what was read,
+  // ends at a CR alone, a 0x1A or the end of the file), with lines ending at a lone LF
+  // too, or when the handle is not open for reading; NextLine then takes it. The view is
+  // good until the next read. LastLine gives the last line passed.
+  std::int64_t PassWholeLines(std::int64_t most, std::string_view& lines);
+  // The text (break not included) of the last line PassWholeLines passed since the open,
+  // kept when later reads overwrite the bytes it was in; empty before any.
+  std::string_view LastLine() const noexcept {
+    return lastKept_ ? std::string_view(lastLine_)
+                     : std::string_view(readBuffer_.get() + lastBegin_, lastSize_);
+  }
   // SkipToNextLine until AtFileEnd: passes over every line left, copying none. Returns how
   // many lines there were, and adds the bytes of their text (breaks not counted) to
   // textBytes.
@@ -100,6 +123,9 @@ class TextFile {
   // the same failures: how a page is appended line by line. A handle open is closed first,
   // as OpenForAppend does.
   void AppendLine(std::string_view text);
+  // AppendLine for a line that holds its CR LF already (line: the text, then CR LF): the
+  // same calls and failures, with the bytes handed over from where they are.
+  void AppendEndedLine(std::string_view line);
 
   // Hands over held bytes and closes; the file is released even when that fails.
   void CloseText();
@@ -143,6 +169,14 @@ class TextFile {
   bool lfKnown_ = false;
   bool sawCr_ = false;  // the bytes read since the open hold a CR
   bool sawLf_ = false;  // ... a LF
+  // The last line PassWholeLines passed: at lastBegin_ in the buffer, lastSize_ bytes, or
+  // (lastKept_) copied into lastLine_ before a read overwrote it.
+  std::size_t lastBegin_ = 0;
+  std::size_t lastSize_ = 0;
+  bool lastKept_ = true;
+  std::string lastLine_;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool stopped_ = false;  // a read was not made because *stop_ held true
   std::unique_ptr<char[]> writeBuffer_;
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };

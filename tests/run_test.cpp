@@ -872,4 +872,163 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
 }
 
 }  // namespace
+
+// A stop asked while the run counts, before page 1, the source's lines or the templates
+// file's blocks (for the progress) is seen at the count's next read: no read or open is
+// made after it, the run stops as it does before page 1, with no page begun and nothing
+// left open, both ways of writing.
+TEST_F(RunTest, AStopDuringTheCountsEndsTheRunAtTheNextRead) {
+  using platform::sys::Call;
+  Settings("#");
+  // Several reads each: a count of either file crosses more than one bufferful.
+  std::string source, templates;
+  for (int k = 0; k < 20000; ++k) source += "source line " + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 20000; ++k) templates += "block " + std::to_string(k) + "\r\n#\r\n";
+  WriteBytes("src.html", source);
+  WriteBytes("tpl.kvz", templates);
+  struct Case {
+    const char* name;
+    int countOpen;  // the open of the count: the settings, the run's templates, then these
+    engine::PageWrites writes;
+  };
+  const std::vector<Case> cases = {
+      {"counting the source's lines", 3, engine::PageWrites::PerLine},
+      {"counting the templates file's blocks", 4, engine::PageWrites::PerLine},
+      {"counting the source's lines, whole pages", 3, engine::PageWrites::WholePage},
+      {"counting the templates file's blocks, whole pages", 4, engine::PageWrites::WholePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{false};
+    int callsAfterStop = 0;
+    platform::sys::SetFaultHook([&, opens = 0, reads = 0](Call call) mutable {
+      if (stop) {
+        if (call != Call::Close) ++callsAfterStop;
+      } else if (call == Call::Open) {
+        ++opens;
+      } else if (call == Call::Read && opens == c.countOpen && ++reads == 2) {
+        stop = true;  // as the count's second read is made
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    engine::RunOptions options;
+    options.writes = c.writes;
+    options.stop = &stop;
+    std::int64_t pagesBegun = 0;
+    options.progress = [&pagesBegun](std::int64_t, std::int64_t) { ++pagesBegun; };
+    std::string page = "(not stopped)";
+    try {
+      engine::StartDir = startDir_;
+      engine::Replicate("src.html", "2", "out", options);
+    } catch (const engine::RunStopped& stopped) {
+      page = stopped.Page();
+    }
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_TRUE(stop) << "the stop was asked";
+    EXPECT_EQ(page, "") << "stopped with no page incomplete";
+    EXPECT_EQ(callsAfterStop, 0) << "calls made after the stop";
+    EXPECT_EQ(pagesBegun, 0);
+    EXPECT_FALSE(Exists("out1.html"));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
+// Every break of the source comes out as CR LF, wherever it stands among lines that go
+// on the page as they stand (CR LF ones) and lines that do not (a CR alone, a last line
+// with no break, a 0x1A that ends the file), both ways of writing; CurLine is the line
+// read last when the run ends.
+TEST_F(RunTest, EveryBreakOfTheSourceComesOutAsCrLf) {
+  Settings("#");
+  WriteBytes("tpl.kvz", "X\r\n#\r\n");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string line;
+    std::string page;
+    std::string curLine;
+  };
+  const std::vector<Case> cases = {
+      {"CR alone between CR LF lines", "a\r\nb\rc\r\nd\re", "1", "X\r\na\r\nb\r\nc\r\nd\r\ne\r\n",
+       "e"},
+      {"CR alone first, block after it", "a\rb\r\nc\r", "2", "a\r\nX\r\nb\r\nc\r\n", "c"},
+      {"a lone LF is a byte of its line", "a\nb\r\nc\n\r\nd\r\n", "3", "a\nb\r\nc\n\r\nX\r\nd\r\n",
+       "d"},
+      {"CR CR is an empty line", "a\r\r\nb\r\n", "3", "a\r\n\r\nX\r\nb\r\n", "b"},
+      {"0x1A ends the file",
+       "a\r\nb\r\n\x1A"
+       "c\r\n",
+       "2", "a\r\nX\r\nb\r\n", "b"},
+      {"an empty source: the block alone, to its end line", "", "1", "X\r\n", "#"},
+  };
+  for (const auto writes : {engine::PageWrites::PerLine, engine::PageWrites::WholePage}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (writes == engine::PageWrites::WholePage ? ", whole pages" : ", line by line"));
+      WriteBytes("src.html", c.source);
+      engine::RunOptions options;
+      options.writes = writes;
+      EXPECT_EQ(Run("src.html", c.line, "out", options), "");
+      EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible(c.page));
+      EXPECT_EQ(Visible(engine::CurLine), Visible(c.curLine));
+    }
+  }
+}
+
+// The sharing rule holds on every line of a page: the page opened for reading in the
+// middle of a run (here after the run's third line) is refused the next line, line by line, with
+// the lines before on disk; with whole pages, open for writing from its create to its end, the page
+// refuses that open itself.
+TEST_F(RunTest, AnOpenOfThePageDuringTheRunIsRefusedAsTheSharingRuleSays) {
+  using platform::sys::Call;
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  WriteBytes("tpl.kvz", "X\r\n#\r\n");
+  struct Case {
+    const char* name;
+    engine::PageWrites writes;
+    std::string box;
+    std::string openedPage;  // what the open in the middle of the page met
+    std::string page;
+  };
+  const std::vector<Case> cases = {
+      {"line by line", engine::PageWrites::PerLine, "I/O error 32.", "", "a\r\nX\r\nb\r\n"},
+      {"whole pages", engine::PageWrites::WholePage, "", "I/O error 32.",
+       "a\r\nX\r\nb\r\nc\r\nd\r\ne\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("out1.html");
+    platform::OsFile reader;
+    std::string opened = "(not opened)";
+    bool inHook = false;
+    platform::sys::SetFaultHook([&, writes = 0, opens = 0, done = false](Call call) mutable {
+      if (inHook) return platform::sys::Outcome::Happen();
+      // Line by line, as the fourth line's open is asked for, after the third line's
+      // close; with whole pages, at the first read after the page's create (the run's fifth
+      // open, or its sixth where the lock has a handle of its own).
+      if (call == Call::Write) ++writes;
+      if (call == Call::Open) ++opens;
+      const bool now = c.writes == engine::PageWrites::PerLine
+                           ? call == Call::Open && writes == 3 && !done
+                           : call == Call::Read && opens >= 5 && !done;
+      if (now) {
+        done = true;
+        inHook = true;
+        opened = BoxTextOf([&] { reader.Open("out1.html", platform::Access::Read); });
+        inHook = false;
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    engine::RunOptions options;
+    options.writes = c.writes;
+    const std::string box = Run("src.html", "2", "out", options);
+    platform::sys::SetFaultHook(nullptr);
+    reader.CloseQuietly();
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(opened, c.openedPage);
+    EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible(c.page));
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
 }  // namespace run_test

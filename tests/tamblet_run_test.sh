@@ -241,6 +241,15 @@ if [ "$emulated" = no ]; then
           { [ "$size" -eq 0 ] || [ "$(tail -c 2 "sig$n.html" | od -An -c | tr -d ' ')" = '\r\n' ]; } &&
           echo yes || echo no)"
       check "SIG$signal $mode: no later page" no "$([ -e "sig$((n + 1)).html" ] && echo yes || echo no)"
+    elif [ -n "$mode" ] && [ "$err" = "tamblet-run: interrupted: no page is incomplete" ]; then
+      # Whole pages spend most of a page in its one write: the signal often lands there,
+      # and the run stops before the next page, every page it began whole.
+      for k in $(seq 1 30); do
+        [ -e "sig$k.html" ] || break
+        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
+        check "SIG$signal $mode: page $k whole" same \
+          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
+      done
     else
       check "SIG$signal $mode: message" "tamblet-run: interrupted: sigN.html is incomplete" "$err"
     fi
@@ -381,5 +390,43 @@ shown=no
 [[ $err == "$(stop 'no\r\nne\x01.html' "")"* ]] && shown=yes
 check "control characters in a name: $err" yes "$shown"
 check "control characters in a name: one line" 1 "$(printf '%s\n' "$err" | wc -l)"
+
+# SIGINT while the run counts the source's lines, before page 1: the count looks at the
+# stop before each of its reads, so the run stops there as before page 1, and no page is
+# begun. The source is a sparse file of 8 TiB, a single line of zero bytes, which no count
+# gets through before the test gives up on it; the signal is sent once the run's
+# descriptor of the source has moved past its start (read in /proc), so the count is under
+# way. Linux only.
+if [ "$emulated" = no ] && truncate -s 8T "$dir/vast.html" 2>/dev/null; then
+  rm -f vast*.html
+  env --default-signal=INT "${run[@]}" "${conf[@]}" "$dir/vast.html" 1 vast \
+    </dev/null >/dev/null 2>"$dir/err" &
+  pid=$!
+  counting=no
+  while kill -0 "$pid" 2>/dev/null; do
+    for fd in /proc/"$pid"/fd/*; do
+      if [ "$(readlink "$fd" 2>/dev/null)" = "$dir/vast.html" ] &&
+        pos=$(awk '/^pos:/ { print $2 }' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null) &&
+        [ "${pos:-0}" -gt 0 ]; then
+        counting=yes
+      fi
+    done
+    [ "$counting" = yes ] && break
+    sleep 0.01
+  done
+  check "SIGINT while counting: the count was under way" yes "$counting"
+  kill -INT "$pid" 2>/dev/null
+  # A run that does not stop is given a minute, then ended.
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  stopped=$(kill -0 "$pid" 2>/dev/null && echo no || echo yes)
+  [ "$stopped" = yes ] || kill -KILL "$pid"
+  wait "$pid"; rc=$?
+  check "SIGINT while counting: the run stopped" yes "$stopped"
+  check "SIGINT while counting: status" 130 "$rc"
+  check "SIGINT while counting: message" "tamblet-run: interrupted: no page is incomplete" \
+    "$(cat "$dir/err")"
+  check "SIGINT while counting: no page" no "$([ -e vast1.html ] && echo yes || echo no)"
+  rm -f "$dir/vast.html"
+fi
 
 finish tamblet-run

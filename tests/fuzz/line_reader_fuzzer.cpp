@@ -176,9 +176,10 @@ void FuzzReader(Input& in) {
   file.Bind(TheScratch().File());
   file.OpenForRead();
   std::string line;
+  std::string lastPassed;  // the last line PassWholeLines passed since the open
   for (char op : operations) {
     ++where.step;
-    switch (std::uint8_t(op) % 8) {
+    switch (std::uint8_t(op) % 9) {
       case 0:
         where.operation = "TakeLine";
         file.TakeLine(line);
@@ -209,6 +210,7 @@ void FuzzReader(Input& in) {
         where.operation = "OpenForRead while open";
         file.OpenForRead();
         expected.Restart();
+        lastPassed.clear();
         break;
       case 6:
         where.operation = "NextLine to the end";
@@ -219,8 +221,28 @@ void FuzzReader(Input& in) {
         file.CloseText();
         file.OpenForRead();
         expected.Restart();
+        lastPassed.clear();
         break;
+      case 8: {
+        // Whole lines with CR LF breaks, passed as they stand: each is the model's next
+        // line followed by CR LF, whatever the buffer's size.
+        where.operation = "PassWholeLines";
+        const std::int64_t most = 1 + std::uint8_t(op) / 9 % 4;
+        std::string_view lines;
+        const std::int64_t passed = file.PassWholeLines(most, lines);
+        if (where.lfLines) Expect("lines passed with LF breaks", std::to_string(passed), "0");
+        if (passed > most)
+          Expect("lines passed", std::to_string(passed), "at most " + std::to_string(most));
+        std::string expectedLines;
+        for (std::int64_t k = 0; k < passed; ++k) {
+          lastPassed = expected.NextLine();
+          expectedLines += lastPassed + "\r\n";
+        }
+        Expect("lines", std::string(lines), expectedLines);
+        break;
+      }
     }
+    Expect("last line passed", std::string(file.LastLine()), lastPassed);
   }
   where.operation = "final NextLine to the end";
   ReadToEnd(file, expected);

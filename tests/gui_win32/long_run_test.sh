@@ -16,8 +16,9 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 key_pause=0.2
 wait_tries=200
-# A line costs Wine about a hundred times what it costs Linux.
-batch_pages=150
+# A line costs Wine about a hundred times what it costs Linux; the batch outlasts the
+# checks made during it, the keys' pauses among them.
+batch_pages=1000
 source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/long_batch.sh"
 

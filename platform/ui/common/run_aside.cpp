@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_files.h"
 #include "platform/ui/application.h"
 
 namespace platform::ui {
@@ -97,6 +98,9 @@ void RunAside(const std::function<void(RunControl&)>& work) {
     std::future<void> endedFuture = endedPromise.get_future();
     std::exception_ptr workError;
     std::thread worker([&] {
+      // The run's file calls, one open, write and close a line, cost less on a table of
+      // the worker's own; it closes every file it opens before it ends.
+      platform::OwnFileTable();
       try {
         work(run);
       } catch (...) {
