@@ -230,11 +230,11 @@ done
 if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
   mkdir "$dir/sig"
   printf '%s/work/sig.kvz\r\n#' "$dir" > "$dir/sig/setup.ini"
-  { printf 'block 1\r\n#\r\n'; seq 1 100000 | sed 's/^/line /; s/$/\r/'; printf '#\r\nblock 3\r\n#\r\n'; } \
-    > sig.kvz
-  # signalled SIGNAL CALL WHEN PATH ARGS...: runs tamblet-run ARGS with SIGNAL delivered at
-  # its WHEN-th call CALL on the file PATH (any call on PATH, traced to $dir/trace, when
-  # CALL is -); its standard error goes to $dir/err.
+  { printf 'block 1\r\n#\r\n'; seq 1 100000 | sed 's/^/line /; s/$/\r/'
+    printf '#\r\nblock 3\r\n#\r\n'; } > sig.kvz
+  # signalled SIGNAL CALL WHEN PATH COMMAND...: runs COMMAND (tamblet-run and its arguments)
+  # with SIGNAL delivered at its WHEN-th call CALL on the file PATH (any call on PATH,
+  # traced to $dir/trace, when CALL is -); its standard error goes to $dir/err.
   signalled() {
     local signal=$1 call=$2 when=$3 path=$4
     shift 4
@@ -242,7 +242,7 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
     if [ "$call" != - ]; then traced+=(-e "trace=$call" -e "inject=$call:signal=$signal:when=$when"); fi
     # The leak checker of a sanitizer build cannot stop a traced process to look.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-      strace -qq -o "$dir/trace" "${traced[@]}" env --default-signal=INT "${run[@]}" "$@" \
+      strace -qq -o "$dir/trace" "${traced[@]}" env --default-signal=INT "$@" \
       </dev/null >/dev/null 2>"$dir/err"
   }
   # page_is NAME K BLOCK: page K is block BLOCK before the source's lines.
@@ -256,7 +256,8 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
       name="SIG$signal${mode:+ $mode}"
       # While page 2 is written: its block is read by more than one read.
       rm -f sig*.html
-      signalled "$signal" read 2 "$PWD/sig.kvz" "${m[@]}" --settings-dir "$dir/sig" src.html 1 sig; rc=$?
+      signalled "$signal" read 2 "$PWD/sig.kvz" "${run[@]}" "${m[@]}" --settings-dir "$dir/sig" \
+        src.html 1 sig; rc=$?
       check "$name, page under way: status" 130 "$rc"
       check "$name, page under way: message" "tamblet-run: interrupted: sig2.html is incomplete" \
         "$(cat "$dir/err")"
@@ -273,20 +274,31 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
       # there before the run, so that strace knows its full name.
       rm -f sig*.html
       : > sig1.html
-      signalled "$signal" - - "$PWD/sig1.html" "${m[@]}" --settings-dir "$dir/many" src.html 1 sig
+      signalled "$signal" - - "$PWD/sig1.html" "${run[@]}" "${m[@]}" --settings-dir "$dir/many" \
+        src.html 1 sig
       last=$(tail -n 1 "$dir/trace")
       call=${last%%(*}
       when=$(grep -c "^$call(" "$dir/trace")
       rm -f sig*.html
       : > sig1.html
-      signalled "$signal" "$call" "$when" "$PWD/sig1.html" "${m[@]}" --settings-dir "$dir/many" \
-        src.html 1 sig; rc=$?
+      signalled "$signal" "$call" "$when" "$PWD/sig1.html" "${run[@]}" "${m[@]}" \
+        --settings-dir "$dir/many" src.html 1 sig; rc=$?
       check "$name, between pages: status" 130 "$rc"
       check "$name, between pages: message" "tamblet-run: interrupted: no page is incomplete" \
         "$(cat "$dir/err")"
       page_is "$name, between pages" 1 "block 1"
       check "$name, between pages: no page 2" no "$([ -e sig2.html ] && echo yes || echo no)"
     done
+  done
+  # A signal the run was started with ignored (a background job, nohup) stays ignored: the
+  # run goes on to its last page.
+  for signal in INT TERM; do
+    rm -f sig*.html
+    signalled "$signal" read 2 "$PWD/sig.kvz" env "--ignore-signal=$signal" "${run[@]}" \
+      --whole-pages --settings-dir "$dir/sig" src.html 1 sig; rc=$?
+    check "SIG$signal ignored at the start: status" 0 "$rc"
+    check "SIG$signal ignored at the start: standard error" "" "$(cat "$dir/err")"
+    page_is "SIG$signal ignored at the start" 3 "block 3"
   done
 else
   echo "no strace that can trace: the runs stopped by a signal are left out"
