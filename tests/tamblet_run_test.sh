@@ -290,6 +290,20 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
       check "$name, between pages: no page 2" no "$([ -e sig2.html ] && echo yes || echo no)"
     done
   done
+  # A second signal ends the process at once, as the system would, with no message: both
+  # come while one line of 300000 bytes is read, with no line boundary between them.
+  mkdir "$dir/long"
+  printf '%s/work/long.kvz\r\n#' "$dir" > "$dir/long/setup.ini"
+  { printf 'block 1\r\n#\r\n'; head -c 300000 /dev/zero | tr '\0' x; printf '\r\n#\r\n'; } > long.kvz
+  for signal in INT TERM; do
+    rm -f sig*.html
+    # In a subshell, whose standard error takes the shell's own word for a killed job.
+    (signalled "$signal" read 2+ "$PWD/long.kvz" "${run[@]}" --settings-dir "$dir/long" \
+      src.html 1 sig) 2>/dev/null
+    rc=$?
+    check "second SIG$signal: status" "$((128 + $(kill -l "$signal")))" "$rc"
+    check "second SIG$signal: standard error" "" "$(cat "$dir/err")"
+  done
   # A signal the run was started with ignored (a background job, nohup) stays ignored: the
   # run goes on to its last page.
   for signal in INT TERM; do
