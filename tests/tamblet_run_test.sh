@@ -85,6 +85,11 @@ for mode in "" --whole-pages; do
   case_ "missing settings $mode" 1 "$(stop "$(settings_in .)" "File not found.")" "${m[@]}" src.html 2 out
   case_ "missing settings folder $mode" 1 "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
+  # The root folder keeps its one slash (Linux: no setup.ini there).
+  if [ "$emulated" = no ] && [ ! -e /setup.ini ]; then
+    case_ "settings in the root folder $mode" 1 "$(stop /setup.ini "File not found.")" \
+      "${m[@]}" --settings-dir / src.html 2 out
+  fi
   case_ "missing settings folder given with its trailing slash $mode" 1 \
     "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" "${m[@]}" --settings-dir "$dir/none/" src.html 2 out
   case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
@@ -356,6 +361,20 @@ if [ -n "$pty" ]; then
   mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
   shown=$("$pty" "${run[@]}" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
   check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+  # Interrupted, the line is ended by a line break before the message, not wiped: the
+  # signal comes at the first open of page 2 (named as the run names it, the page not
+  # there yet), and page 2 is the one left incomplete.
+  if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+    rm -f sig*.html
+    shown=$(ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$pty" strace -qq \
+      -o /dev/null -P sig2.html -e trace=openat -e inject=openat:signal=INT:when=1 \
+      env --default-signal=INT "${run[@]}" --settings-dir "$dir/many" src.html 1 sig </dev/null
+      echo "status $?")
+    stopped="tamblet-run: interrupted: sig2.html is incomplete"$'\n'"status 130"
+    if [[ $shown != "page 1 of 30"?($'\r'"page 2 of 30")$'\n'"$stopped" ]]; then
+      check "terminal, interrupted run" "page 1 of 30[CR page 2 of 30]"$'\n'"$stopped" "$shown"
+    fi
+  fi
 else
   echo "no pseudo-terminal helper: the progress line's terminal cases are left out"
 fi
