@@ -94,13 +94,14 @@ test-sanitize: needs
 
 # The tests that drive a run on a thread of its own beside the windows (and the engine's
 # stop, which the windows' thread asks), under the thread sanitizer. Qt itself is not
-# built with it, so the tests of Qt's own threads (the file dialog's) are left out.
+# built with it, so the tests of Qt's own threads (the file dialog's) are left out, and a
+# report inside Qt's own waits is suppressed (tests/support/tsan.supp).
 TSAN_TESTS = long_run_test engine_tests
 test-thread: needs
 	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTAMBLET_FUZZ=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_ARGS)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure \
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" ctest --test-dir $(BUILD_TSAN) --output-on-failure \
 	  -R '^($(subst $() ,|,$(TSAN_TESTS)))$$'
 
 # The fuzzer alone, for a minute (FUZZ_SECONDS=600 for ten), built with clang; the inputs

@@ -122,6 +122,9 @@ TEST(FileErrors, NameTheFileTheyConcern) {
     Call call;  // the first call of this kind fails with EIO
     std::function<void()> action;
     std::string fileName;
+    // What the failure says, naming no file: EIO's text, the call failed and not another
+    // one met on the way; the absent stream is refused before any call is made.
+    const char* message = "I/O error 1005";
   } cases[] = {
       {"open of a missing file", Call::Open,
        [&] { platform::OsFile().Open(dir.File("none/x.html"), Access::Read); },
@@ -162,7 +165,7 @@ TEST(FileErrors, NameTheFileTheyConcern) {
          char buffer[8];
          file.Read(buffer, sizeof buffer);
        },
-       ""},
+       "", "I/O error 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,8 +180,7 @@ TEST(FileErrors, NameTheFileTheyConcern) {
       c.action();
     } catch (const platform::InOutError& error) {
       fileName = error.FileName();
-      // The message is the system's text alone, whatever the file.
-      EXPECT_EQ(error.what(), platform::MessageForCode(error.Code()));
+      EXPECT_STREQ(error.what(), c.message);
     }
     platform::sys::SetFaultHook(nullptr);
     EXPECT_EQ(fileName, c.fileName);

@@ -141,8 +141,19 @@ TEST_F(RunTest, PageSets) {
     Settings(c.endLine);
     WriteBytes("src.html", c.source);
     WriteBytes("tpl.kvz", c.templates);
-    EXPECT_EQ(Run("src.html", c.line, "out"), "") << c.name;
+    // The progress is told each page as it begins, and the count of the pages the run
+    // writes from the first on, an empty templates file's one page among them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> shown;
+    engine::RunOptions options;
+    options.progress = [&shown](std::int64_t page, std::int64_t pages) {
+      shown.emplace_back(page, pages);
+    };
+    EXPECT_EQ(Run("src.html", c.line, "out", options), "") << c.name;
     EXPECT_EQ(Pages(), Visibles(c.pages)) << c.name;
+    std::vector<std::pair<std::int64_t, std::int64_t>> expected;
+    const auto pages = static_cast<std::int64_t>(c.pages.size());
+    for (std::int64_t k = 1; k <= pages; ++k) expected.emplace_back(k, pages);
+    EXPECT_EQ(shown, expected) << c.name;
   }
 }
 

@@ -66,6 +66,52 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
   }
 }
 
+// Whether one of the process's descriptors is open on the folder path.
+bool FolderOpen(const std::filesystem::path& path) {
+  const auto folder = std::filesystem::canonical(path);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error) == folder) return true;
+  }
+  return false;
+}
+
+// The rename lasts: after it, the save flushes the folder that records it, through a
+// descriptor open on that folder. A failed flush is reported (the new file is in place
+// by then); a file system that cannot flush a folder (EINVAL) has the rename alone.
+TEST(SettingsSave, FlushesTheFolderAfterTheRename) {
+  using platform::sys::Call;
+  using platform::sys::Outcome;
+  TempDir dir;
+  WriteBytes(dir.File("setup.ini"), "old.kvz\r\n@");
+  bool renamed = false;
+  bool folderFlushed = false;
+  platform::sys::SetFaultHook([&](Call made) {
+    if (made == Call::Rename) renamed = true;
+    if (made == Call::Fsync && renamed && FolderOpen(dir.Path())) folderFlushed = true;
+    return Outcome::Happen();
+  });
+  settings::WriteSettings(dir.Path(), "new.kvz", "#");
+  platform::sys::SetFaultHook(nullptr);
+  EXPECT_TRUE(folderFlushed);
+
+  const struct {
+    int error;
+    const char* box;
+  } cases[] = {{EIO, "I/O error 1005."}, {EINVAL, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("the folder's flush fails with " + std::to_string(c.error));
+    WriteBytes(dir.File("setup.ini"), "old.kvz\r\n@");
+    // The first flush is the new file's, the second the folder's.
+    const auto save = settings_save::SaveWithFailure(dir, Call::Fsync, 2, c.error);
+    EXPECT_TRUE(save.failed) << "no second flush";
+    EXPECT_EQ(save.box, c.box);
+    EXPECT_EQ(ReadBytes(dir.File("setup.ini")), "new.kvz\r\n#");
+    EXPECT_EQ(Others(dir), std::set<std::string>{});
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
 // A settings file of mode 0444 holding old, in a folder anyone may write.
 void MakeReadOnlySettings(const TempDir& dir, const std::string& old) {
   using std::filesystem::perms;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/native_text.h"
@@ -48,7 +50,12 @@ TEST(StrToInt, RefusesEverythingElseQuotingTheText) {
       "$",   "0x",   "x",     "$123456789", "-$10",         "+0x10",       "$-1",
       "$ 1", "0x1G", "12abc", "١",          "\xEF\xBC\x91",  // a full-width digit is not a digit
   };
-  for (const char* text : cases) {
+  // Past 2^64: a magnitude judged only after its last digit would wrap round to 1, 0, -1.
+  const char* wrapping[] = {"18446744073709551617", "18446744073709551616",
+                            "-18446744073709551617"};
+  std::vector<const char*> texts(std::begin(cases), std::end(cases));
+  texts.insert(texts.end(), std::begin(wrapping), std::end(wrapping));
+  for (const char* text : texts) {
     try {
       platform::StrToInt(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";

@@ -82,12 +82,21 @@ for mode in "" --whole-pages; do
   case_ "missing settings $mode" 1 "$(stop "$(settings_in .)" "File not found.")" "${m[@]}" src.html 2 out
   case_ "missing settings folder $mode" 1 "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" \
     "${m[@]}" --settings-dir "$dir/none" src.html 2 out
+  # The root folder keeps its one slash (Linux: no setup.ini there).
+  if [ "$emulated" = no ] && [ ! -e /setup.ini ]; then
+    case_ "settings in the root folder $mode" 1 "$(stop /setup.ini "File not found.")" \
+      "${m[@]}" --settings-dir / src.html 2 out
+  fi
+  case_ "missing settings folder given with its trailing slash $mode" 1 \
+    "$(stop "$(settings_in "$dir/none")" "Invalid filename.")" "${m[@]}" --settings-dir "$dir/none/" src.html 2 out
   case_ "missing templates $mode" 1 "$(stop links.kvz "File not found.")" \
     "${m[@]}" --settings-dir "$dir/links" src.html 2 out
   case_ "missing source $mode" 1 "$(stop none.html "File not found.")" \
     "${m[@]}" "${conf[@]}" none.html 2 out
   case_ "not a number $mode" 1 "tamblet-run: '2x' is not a valid integer value." \
     "${m[@]}" "${conf[@]}" src.html 2x out
+  case_ "line number past 2^64 $mode" 1 "tamblet-run: '18446744073709551617' is not a valid integer value." \
+    "${m[@]}" "${conf[@]}" src.html 18446744073709551617 out
   case_ "line out of range $mode" 1 "tamblet-run: Line number 7 is out of range (1 to 2)" \
     "${m[@]}" "${conf[@]}" src.html 7 out
   case_ "negative line after -- $mode" 1 "tamblet-run: Line number -1 is out of range (1 to 2)" \
@@ -126,6 +135,10 @@ for mode in "" --whole-pages; do
   m=(${mode:+"$mode"})
   case_ "LF source $mode" 0 "$(lf_warning src-lf.html)" "${m[@]}" "${conf[@]}" src-lf.html 1 out
   check "LF source: one line $mode" "$(printf 'A\r\none\ntwo\n\r\n' | od -c)" "$(od -c < out1.html)"
+  # A run that stops warns too: the warning explains the error.
+  case_ "LF source, line out of range $mode" 1 \
+    "$(lf_warning src-lf.html)"$'\n'"tamblet-run: Line number 2 is out of range (1 to 1)" \
+    "${m[@]}" "${conf[@]}" src-lf.html 2 out
   case_ "--lf-lines $mode" 0 "" "${m[@]}" --lf-lines --settings-dir "$dir/conf-lf" src-lf.html 2 out
   pages "--lf-lines $mode"
 done
@@ -210,50 +223,103 @@ for mode in "" --whole-pages; do
     "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
 done
 
-# SIGINT and SIGTERM stop the run at the next line boundary: one line names the page
-# left incomplete, status 130; the pages before it are whole, that one holds the lines it
-# was given, and no later page is begun. Linux signals; the shell starts a background job
-# with SIGINT ignored, which env undoes.
-if [ "$emulated" = no ]; then
+# SIGINT and SIGTERM stop the run at the next line boundary, status 130, with one line:
+# the page left incomplete, or "no page is incomplete" when the run stopped between two
+# pages. The pages before are whole, the page cut holds the lines it was given, ending at
+# a line's end, and no later page is begun. strace delivers the signal at a chosen system
+# call of the run, so that where it lands is known, not raced: while page 2 is being
+# written, at the second read of a templates file whose second block is larger than any
+# read; between pages, at the last call the run makes on page 1, found by tracing a whole
+# run first. Linux signals; env undoes a SIGINT the test was started with ignored.
+if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+  mkdir "$dir/sig"
+  printf '%s/work/sig.kvz\r\n#' "$dir" > "$dir/sig/setup.ini"
+  { printf 'block 1\r\n#\r\n'; seq 1 100000 | sed 's/^/line /; s/$/\r/'
+    printf '#\r\nblock 3\r\n#\r\n'; } > sig.kvz
+  # signalled SIGNAL CALL WHEN PATH COMMAND...: runs COMMAND (tamblet-run and its arguments)
+  # with SIGNAL delivered at its WHEN-th call CALL on the file PATH (any call on PATH,
+  # traced to $dir/trace, when CALL is -); its standard error goes to $dir/err.
+  signalled() {
+    local signal=$1 call=$2 when=$3 path=$4
+    shift 4
+    local traced=(-P "$path")
+    if [ "$call" != - ]; then traced+=(-e "trace=$call" -e "inject=$call:signal=$signal:when=$when"); fi
+    # The leak checker of a sanitizer build cannot stop a traced process to look.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -qq -o "$dir/trace" "${traced[@]}" env --default-signal=INT "$@" \
+      </dev/null >/dev/null 2>"$dir/err"
+  }
+  # page_is NAME K BLOCK: page K is block BLOCK before the source's lines.
+  page_is() {
+    { printf '%s\r\n' "$3"; printf 'one\r\ntwo\r\n'; } > "$dir/expected"
+    check "$1: page $2 whole" same "$(cmp -s "sig$2.html" "$dir/expected" && echo same || echo differs)"
+  }
   for mode in "" --whole-pages; do
     m=(${mode:+"$mode"})
-    signal=$([ -z "$mode" ] && echo INT || echo TERM)
-    rm -f sig*.html
-    env --default-signal=INT "${run[@]}" "${m[@]}" --settings-dir "$dir/many" big.html 1 sig \
-      </dev/null >/dev/null 2>"$dir/err" &
-    pid=$!
-    if started "SIG$signal $mode" "$pid" sig2.html; then kill -"$signal" "$pid"; fi
-    wait "$pid"; rc=$?
-    err=$(cat "$dir/err")
-    check "SIG$signal $mode: status" 130 "$rc"
-    if [[ $err =~ ^tamblet-run:\ interrupted:\ sig([0-9]+)\.html\ is\ incomplete$ ]]; then
-      n=${BASH_REMATCH[1]}
-      for k in $(seq 1 $((n - 1))); do
-        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
-        check "SIG$signal $mode: page $k whole" same \
-          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
-      done
-      { printf 'block %d\r\n' "$n"; cat big.html; } > "$dir/expected"
-      size=$(stat -c %s "sig$n.html")
-      check "SIG$signal $mode: page $n cut at a line's end" yes \
-        "$([ "$size" -lt "$(stat -c %s "$dir/expected")" ] &&
-          cmp -s -n "$size" "sig$n.html" "$dir/expected" &&
-          { [ "$size" -eq 0 ] || [ "$(tail -c 2 "sig$n.html" | od -An -c | tr -d ' ')" = '\r\n' ]; } &&
-          echo yes || echo no)"
-      check "SIG$signal $mode: no later page" no "$([ -e "sig$((n + 1)).html" ] && echo yes || echo no)"
-    elif [ -n "$mode" ] && [ "$err" = "tamblet-run: interrupted: no page is incomplete" ]; then
-      # Whole pages spend most of a page in its one write: the signal often lands there,
-      # and the run stops before the next page, every page it began whole.
-      for k in $(seq 1 30); do
-        [ -e "sig$k.html" ] || break
-        { printf 'block %d\r\n' "$k"; cat big.html; } > "$dir/expected"
-        check "SIG$signal $mode: page $k whole" same \
-          "$(cmp -s "sig$k.html" "$dir/expected" && echo same || echo differs)"
-      done
-    else
-      check "SIG$signal $mode: message" "tamblet-run: interrupted: sigN.html is incomplete" "$err"
-    fi
+    for signal in INT TERM; do
+      name="SIG$signal${mode:+ $mode}"
+      # While page 2 is written: its block is read by more than one read.
+      rm -f sig*.html
+      signalled "$signal" read 2 "$PWD/sig.kvz" "${run[@]}" "${m[@]}" --settings-dir "$dir/sig" \
+        src.html 1 sig; rc=$?
+      check "$name, page under way: status" 130 "$rc"
+      check "$name, page under way: message" "tamblet-run: interrupted: sig2.html is incomplete" \
+        "$(cat "$dir/err")"
+      page_is "$name, page under way" 1 "block 1"
+      { sed -n '3,100002p' sig.kvz; printf 'one\r\ntwo\r\n'; } > "$dir/expected"
+      size=$(stat -c %s sig2.html 2>/dev/null || echo 0)
+      check "$name, page under way: page 2 holds the lines given, cut at a line's end" yes \
+        "$([ "$size" -gt 0 ] && [ "$size" -lt "$(stat -c %s "$dir/expected")" ] &&
+          cmp -s -n "$size" sig2.html "$dir/expected" &&
+          [ "$(tail -c 2 sig2.html | od -An -c | tr -d ' ')" = '\r\n' ] && echo yes || echo no)"
+      check "$name, page under way: no page 3" no "$([ -e sig3.html ] && echo yes || echo no)"
+
+      # Between pages 1 and 2: at the last call a whole run makes on page 1. The page is
+      # there before the run, so that strace knows its full name.
+      rm -f sig*.html
+      : > sig1.html
+      signalled "$signal" - - "$PWD/sig1.html" "${run[@]}" "${m[@]}" --settings-dir "$dir/many" \
+        src.html 1 sig
+      last=$(tail -n 1 "$dir/trace")
+      call=${last%%(*}
+      when=$(grep -c "^$call(" "$dir/trace")
+      rm -f sig*.html
+      : > sig1.html
+      signalled "$signal" "$call" "$when" "$PWD/sig1.html" "${run[@]}" "${m[@]}" \
+        --settings-dir "$dir/many" src.html 1 sig; rc=$?
+      check "$name, between pages: status" 130 "$rc"
+      check "$name, between pages: message" "tamblet-run: interrupted: no page is incomplete" \
+        "$(cat "$dir/err")"
+      page_is "$name, between pages" 1 "block 1"
+      check "$name, between pages: no page 2" no "$([ -e sig2.html ] && echo yes || echo no)"
+    done
   done
+  # A second signal ends the process at once, as the system would, with no message: both
+  # come while one line of 300000 bytes is read, with no line boundary between them.
+  mkdir "$dir/long"
+  printf '%s/work/long.kvz\r\n#' "$dir" > "$dir/long/setup.ini"
+  { printf 'block 1\r\n#\r\n'; head -c 300000 /dev/zero | tr '\0' x; printf '\r\n#\r\n'; } > long.kvz
+  for signal in INT TERM; do
+    rm -f sig*.html
+    # In a subshell, whose standard error takes the shell's own word for a killed job.
+    (signalled "$signal" read 2+ "$PWD/long.kvz" "${run[@]}" --settings-dir "$dir/long" \
+      src.html 1 sig) 2>/dev/null
+    rc=$?
+    check "second SIG$signal: status" "$((128 + $(kill -l "$signal")))" "$rc"
+    check "second SIG$signal: standard error" "" "$(cat "$dir/err")"
+  done
+  # A signal the run was started with ignored (a background job, nohup) stays ignored: the
+  # run goes on to its last page.
+  for signal in INT TERM; do
+    rm -f sig*.html
+    signalled "$signal" read 2 "$PWD/sig.kvz" env "--ignore-signal=$signal" "${run[@]}" \
+      --whole-pages --settings-dir "$dir/sig" src.html 1 sig; rc=$?
+    check "SIG$signal ignored at the start: status" 0 "$rc"
+    check "SIG$signal ignored at the start: standard error" "" "$(cat "$dir/err")"
+    page_is "SIG$signal ignored at the start" 3 "block 3"
+  done
+else
+  echo "no strace that can trace: the runs stopped by a signal are left out"
 fi
 
 # The progress line: on a terminal, "page k of N" redrawn in place and wiped at the end,
@@ -293,7 +359,21 @@ if [ -n "$pty" ]; then
   printf '\r\n#' > "$dir/conf-empty.ini"
   mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
   shown=$("$pty" "${run[@]}" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
-  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6 (no standard input)\nstatus 1' "$shown"
+  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+  # Interrupted, the line is ended by a line break before the message, not wiped: the
+  # signal comes at the first open of page 2 (named as the run names it, the page not
+  # there yet), and page 2 is the one left incomplete.
+  if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+    rm -f sig*.html
+    shown=$(ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$pty" strace -qq \
+      -o /dev/null -P sig2.html -e trace=openat -e inject=openat:signal=INT:when=1 \
+      env --default-signal=INT "${run[@]}" --settings-dir "$dir/many" src.html 1 sig </dev/null
+      echo "status $?")
+    stopped="tamblet-run: interrupted: sig2.html is incomplete"$'\n'"status 130"
+    if [[ $shown != "page 1 of 30"?($'\r'"page 2 of 30")$'\n'"$stopped" ]]; then
+      check "terminal, interrupted run" "page 1 of 30[CR page 2 of 30]"$'\n'"$stopped" "$shown"
+    fi
+  fi
 else
   echo "no pseudo-terminal helper: the progress line's terminal cases are left out"
 fi

@@ -77,6 +77,16 @@ now_ms() { date +%s%3N; }
 # Whether the program started as $program has ended.
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
 
+# expect_no_run_after_the_run: once the run is over, the main window is closed and the
+# program waited for; once it has ended nothing more can be written, and page 1, written
+# no later than the last page, shows that no second run began once the first was over.
+expect_no_run_after_the_run() {
+  xdotool key --delay 40 alt+F4
+  wait_for program_ended || fail "the program did not end when closed after the run"
+  [ "$work/pages/out1.html" -nt "$work/pages/out$batch_pages.html" ] &&
+    fail "page 1 was written again after the run"
+}
+
 # close_during_run KEYS: closes the main window by KEYS while the run goes on; the
 # program must end, with the pages a prefix of the series. Says how long it took.
 close_during_run() {

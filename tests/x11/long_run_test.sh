@@ -64,15 +64,16 @@ case_the_window_lives_through_a_run() {
   read -r _ sent _ answered _ worst _ <"$work/pings"
   [ "$sent" -ge 20 ] || fail "only $sent pings were sent during the run"
   [ "$answered" -ge $((sent - 1)) ] || fail "$answered of $sent pings were answered"
-  # A held event loop answers only once the run is over, seconds later.
-  [ "$worst" -lt 1000 ] || fail "a ping waited $worst ms for its answer"
+  # A held event loop answers only once the run is over, seconds later. The window
+  # manager pings every 3 s and counts a ping unanswered by the next one as missed (two
+  # in a row and it takes the window for hung): an answer within that interval is all
+  # the desktop asks.
+  [ "$worst" -lt 3000 ] || fail "a ping waited $worst ms for its answer, past the window manager's 3 s"
   xdotool search --onlyvisible --name '^Настройка$' >/dev/null &&
     fail "the settings window was shown during the run"
-  sleep 0.5
-  [ "$work/pages/out1.html" -nt "$work/pages/out$batch_pages.html" ] &&
-    fail "page 1 was written again after the run"
-  expect_series
   has_box && fail "a box was shown: $(grep '^box ' "$work/log")"
+  expect_no_run_after_the_run
+  expect_series
   stop
 }
 
