@@ -5,6 +5,15 @@
 #include "identity.h"
 #include "platform/ui/application.h"
 
+namespace {
+
+// The application's title, trailing blank included: the program's own fixed text, on
+// the taskbar button and every error box's caption. It is not the identity's display
+// name, which a release may spell otherwise without the windows changing.
+constexpr const char* kTitle = "Tamblet ";
+
+}  // namespace
+
 platform::ui::ProgramIdentity TambletIdentity() {
   return {TAMBLET_PROGRAM, TAMBLET_APP_ID, TAMBLET_VERSION, TAMBLET_QT_TRANSLATION};
 }
@@ -17,12 +26,12 @@ int KvzSetup(int& argc, char** argv) {
 
 void ShowStartError(int& argc, char** argv, const std::string& text) {
   platform::ui::Application application(argc, argv, TambletIdentity());
-  application.SetTitle("Tamblet ");
+  application.SetTitle(kTitle);
   application.ShowError(platform::BoxText(text));
 }
 
 void StartWindows(platform::ui::Application& application) {
-  application.SetTitle("Tamblet ");
+  application.SetTitle(kTitle);
   // Every window carries the program's icon.
   application.SetIcon("tamblet");
   application.CreateForm(Form1);

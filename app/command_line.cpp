@@ -23,8 +23,7 @@ std::string Usage() {
 std::string Version() {
   return std::string(TAMBLET_PROGRAM) + " " + TAMBLET_RELEASE_VERSION +
          "\n"
-         "Copyright (C) 2026 " +
-         TAMBLET_COMPANY +
+         "Copyright (C) " TAMBLET_COPYRIGHT_YEAR " " TAMBLET_COMPANY
          ".\n"
          "License MIT: <https://opensource.org/licenses/MIT>.\n";
 }

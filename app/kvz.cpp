@@ -6,6 +6,7 @@
 
 #include "app/setup.h"
 #include "engine/run.h"
+#include "identity.h"
 #include "platform/errors.h"
 #include "platform/failure_words.h"
 #include "platform/native_text.h"
@@ -67,8 +68,9 @@ TForm1::TForm1() : Form("Form1") {
   Label6 =
       AddLabel("Label6", {208, 104, 65, 23}, "E-Mail:",
                FontSpec{"Times New Roman", -21, false, false, true, colors::Maroon, Charset::Ansi});
+  // The banner's address is the maker's, from the identity.
   Label7 = AddLabel(
-      "Label7", {176, 136, 146, 26}, kMakerMail,
+      "Label7", {176, 136, 146, 26}, TAMBLET_MAIL,
       FontSpec{"Comic Sans MS", -19, false, false, false, colors::Purple, Charset::Cyrillic});
   OpenDialog1 = AddOpenDialog("OpenDialog1");
 

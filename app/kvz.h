@@ -46,6 +46,3 @@ class TForm1 : public platform::ui::Form {
 };
 
 extern TForm1* Form1;
-
-// The maker's contact address shown in the banner.
-inline constexpr const char* kMakerMail = "rorode@zuda.test";

@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAMBLET_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "make a series of copies of a web page with back-links inserted
-Tamblet is a small utility for the authors of web pages. From one source
+${TAMBLET_DISPLAY_NAME} is a small utility for the authors of web pages. From one source
 page and a templates file that holds a series of text blocks (groups of
 back-links, typically), one press of a button writes a numbered series of
 pages: page k is the source page with block k inserted before a chosen line.

@@ -1,11 +1,10 @@
 # The Windows release (target windows_release, `make windows-release`): into dist/ of the
 # build folder, the portable zip tamblet-<version>-win64.zip (one folder with both
 # programs, LICENSE.txt and README.txt), the per-user installer
-# tamblet-<version>-win64-setup.exe, and SHA256SUMS for both. The version, publisher and
-# copyright are the project's; packaging/windows/make_release.sh stages the files in
-# release/tamblet-<version>/ and makes both from there (zip and makensis, Debian zip and
-# nsis).
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TAMBLET_RELEASE_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+# tamblet-<version>-win64-setup.exe, and SHA256SUMS for both. The name, version,
+# publisher and copyright are the identity's (cmake/identity.cmake);
+# packaging/windows/make_release.sh stages the files in release/tamblet-<version>/ and
+# makes both from there (zip and makensis, Debian zip and nsis).
 set(release ${CMAKE_BINARY_DIR}/release)
 set(dist ${CMAKE_BINARY_DIR}/dist)
 set(TAMBLET_RELEASE_STAGE ${release}/tamblet-${TAMBLET_RELEASE_VERSION})

@@ -401,6 +401,8 @@ check "--help: lines under 80 characters" yes "$([ "$widest" -lt 80 ] && echo ye
 version=$("${run[@]}" --version 2>&1); rc=$?
 check "--version: status" 0 "$rc"
 check "--version: first line" "tamblet-run 2.0.0" "$(head -n 1 <<<"$version")"
+check "--version: copyright and licence" "Copyright (C) 2026 Rorode.
+License MIT: <https://opensource.org/licenses/MIT>." "$(tail -n +2 <<<"$version")"
 
 # --help and --version that cannot be written (a full disk, a closed standard output)
 # are reported as the GNU tools report it, with status 1. Linux devices and descriptors.

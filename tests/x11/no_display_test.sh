@@ -56,5 +56,10 @@ for row in "${arguments[@]}"; do
   check "$words: widest line fits 80 columns" yes \
     "$([ "$(LC_ALL=C.UTF-8 wc -L <"$dir/out")" -le 80 ] && echo yes || echo no)"
 done
+# The rest of --version: the copyright, from the identity's year and maker, and the
+# licence.
+(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version >"$dir/out")
+check "--version: copyright and licence" "Copyright (C) 2026 Rorode.
+License MIT: <https://opensource.org/licenses/MIT>." "$(tail -n +2 "$dir/out")"
 
 finish "tamblet without a display"

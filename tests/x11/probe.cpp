@@ -122,9 +122,8 @@ class Probe : public QObject {
       if (qobject_cast<QMenu*>(top) != nullptr) continue;
       for (QAction* action : top->findChildren<QAction*>()) {
         if (action->objectName().isEmpty() || action->menu() != nullptr) continue;
-        connect(action, &QAction::enabledChanged, this, [this, action](bool enabled) {
-          Shown(action, enabled ? "enabled" : "disabled");
-        });
+        connect(action, &QAction::enabledChanged, this,
+                [this, action](bool enabled) { Shown(action, enabled ? "enabled" : "disabled"); });
       }
     }
     // Each after the events of the one before (a window it shows) are handled.
