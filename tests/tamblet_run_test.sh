@@ -359,7 +359,7 @@ if [ -n "$pty" ]; then
   printf '\r\n#' > "$dir/conf-empty.ini"
   mkdir "$dir/empty" && cp "$dir/conf-empty.ini" "$dir/empty/setup.ini"
   shown=$("$pty" "${run[@]}" --settings-dir "$dir/empty" src.html 2 out </dev/null; echo "status $?")
-  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6.\nstatus 1' "$shown"
+  check "terminal, blocks not counted" $'page 1\ntamblet-run: I/O error 6 (no standard input)\nstatus 1' "$shown"
   # Interrupted, the line is ended by a line break before the message, not wiped: the
   # signal comes at the first open of page 2 (named as the run names it, the page not
   # there yet), and page 2 is the one left incomplete.
