@@ -3,9 +3,9 @@
 // has no taskbar progress that every desktop shows, so the run's progress is not shown.
 #include "platform/ui/common/run_aside.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMetaObject>
 
 namespace platform::ui::common {
 
@@ -18,10 +18,12 @@ void RunEventsUntil(const std::atomic<bool>& ended, const RunControl&) {
 }
 
 void WakeEventLoop() noexcept {
-  // An event for the interface thread, posted after ended was set: the wait above either
-  // sees it or has not begun yet.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  // Called after ended was set: the interface thread's wait above returns, or, when it has
+  // not begun yet, returns at once. The dispatcher's wake-up is made for other threads and
+  // carries nothing across; an event posted for the purpose would be made on this thread
+  // and destroyed on the other, an order kept by Qt's own locks, which the thread
+  // sanitizer does not see.
+  QCoreApplication::eventDispatcher()->wakeUp();
 }
 
 void ShowRunProgress(RunProgress, std::int64_t, std::int64_t) {}
