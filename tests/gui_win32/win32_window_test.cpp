@@ -5,7 +5,9 @@
 // windows.h first: the common-dialog header builds on it.
 // clang-format off
 #include <windows.h>
+#include <commctrl.h>
 #include <dlgs.h>
+#include <oleacc.h>
 // clang-format on
 
 #include <cmath>
@@ -96,6 +98,60 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   EXPECT_EQ(boxes_, "") << "the settings file was read without error";
   EXPECT_EQ(Form2->Edit1->Text(), "tpl.kvz");
   EXPECT_EQ(Form2->Edit2->Text(), "#");
+}
+
+// A screen reader names an edit by the static text just before it in the z-order: each
+// edit's label stands there, and the tab order is the design's all the same. Where the
+// system's accessibility gives the edit a name (Wine's may not), it is the label's text.
+TEST_F(WindowTest, EachEditIsNamedByItsLabel) {
+  const struct {
+    platform::ui::Label* label;
+    platform::ui::Edit* edit;
+  } named[] = {{Form1->Label1, Form1->Edit1},
+               {Form1->Label2, Form1->Edit2},
+               {Form1->Label3, Form1->Edit3},
+               {Form2->Label1, Form2->Edit1},
+               {Form2->Label2, Form2->Edit2}};
+  ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+  for (const auto& pair : named) {
+    HWND label = Window(pair.label);
+    HWND edit = Window(pair.edit);
+    const std::string text = ToUtf8(WindowText(label));
+    SCOPED_TRACE(text);
+    EXPECT_EQ(::GetWindow(edit, GW_HWNDPREV), label);
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT),
+                                            __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&accessible)))) {
+      continue;
+    }
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+      EXPECT_EQ(ToUtf8(name), text);
+    }
+    ::SysFreeString(name);
+    accessible->Release();
+  }
+  ::CoUninitialize();
+  // The tab order walks the design's tab stops alone, labels or not between them.
+  for (const design::Window& window : design::kWindows) {
+    HWND form = platform::ui::win32::Window(window.form());
+    std::vector<HWND> wanted;
+    for (const design::Control* control : design::TabOrder(window.name)) {
+      wanted.push_back(WindowOf(*control->control()));
+    }
+    std::vector<HWND> walked;
+    HWND stop = ::GetNextDlgTabItem(form, nullptr, FALSE);
+    while (stop != nullptr && walked.size() < wanted.size()) {
+      walked.push_back(stop);
+      stop = ::GetNextDlgTabItem(form, stop, FALSE);
+    }
+    EXPECT_EQ(walked, wanted) << window.name;
+  }
 }
 
 // Under Wine the design's fonts are its substitutes: the text must still fit the box.
@@ -414,6 +470,41 @@ TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {
   Choose(Window(Form1), "&Настройка");
   Press(Window(Form2->Button3));
   EXPECT_FALSE(Form2->Visible()) << "Отмена hides the window";
+  EXPECT_EQ(boxes_, "");
+}
+
+// A hint shown over an edit of the main window goes when the settings window opens over
+// it: it would otherwise stay on top of the settings window until it times out.
+TEST_F(WindowTest, AHintGoesWhenItsWindowIsDeactivated) {
+  HWND main = Window(Form1);
+  HWND edit = Window(Form1->Edit1);
+  HWND tip = Form1->Internals().tooltip;
+  RECT place;
+  ::GetWindowRect(edit, &place);
+  const POINT over{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ::SetCursorPos(over.x, over.y);
+  POINT inside = over;
+  ::ScreenToClient(edit, &inside);
+  // The mouse over the edit, as the hint sees it, then the hint shown (at once, or once
+  // its delay is over).
+  ::SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+  ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+  ::SendMessageW(tip, TTM_POPUP, 0, 0);
+  const DWORD until = ::GetTickCount() + 20000;
+  while (!::IsWindowVisible(tip) && ::GetTickCount() < until) {
+    MSG message;
+    if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+  }
+  ASSERT_TRUE(::IsWindowVisible(tip)) << "the hint is shown";
+  ASSERT_EQ(::GetActiveWindow(), main);
+  Choose(main, "&Настройка");
+  ASSERT_EQ(::GetActiveWindow(), Window(Form2));
+  EXPECT_FALSE(::IsWindowVisible(tip)) << "the hint stays over the settings window";
   EXPECT_EQ(boxes_, "");
 }
 
