@@ -283,6 +283,31 @@ TEST_F(WindowTest, ARunFromTheMainWindowWritesThePagesAndAFailureShowsTheBox) {
   EXPECT_EQ(boxes_, "Tamblet |'x' is not a valid integer value.\n");
 }
 
+// Where the ANSI code page is UTF-8 (Windows set to use UTF-8 for every language; under
+// Wine, a locale that has no ANSI code page of its own), names with "café" and Cyrillic
+// are taken as typed, as UTF-8 bytes: the settings are saved with them, with an end
+// character of two bytes, and a run writes its series under them. Skipped under any
+// other code page; the suite runs this case again in a prefix of its own, with ACP 65001.
+TEST_F(WindowTest, WithUtf8AsTheAnsiCodePageEveryNameIsTaken) {
+  if (::GetACP() != CP_UTF8) GTEST_SKIP() << "the ANSI code page is " << ::GetACP();
+  WriteBytes("caf\xC3\xA9-\xD0\xB8\xD1\x81\xD1\x85.html", "a\r\nb");
+  WriteBytes("\xD1\x88\xD0\xB0\xD0\xB1.kvz", "X\r\n\xC2\xA7\r\nY\r\n\xC2\xA7\r\n");
+  Choose(Window(Form1), "&Настройка");
+  Type(Window(Form2->Edit1), "шаб.kvz");
+  Type(Window(Form2->Edit2), "§");
+  Press(Window(Form2->Button2));
+  EXPECT_FALSE(Form2->Visible()) << "saving hides the window";
+  EXPECT_EQ(Visible(ReadBytes("setup.ini")), Visible("\xD1\x88\xD0\xB0\xD0\xB1.kvz\r\n\xC2\xA7"));
+  Type(Window(Form1->Edit1), "café-исх.html");
+  Type(Window(Form1->Edit2), "2");
+  Type(Window(Form1->Edit3), "стр-é");
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "");
+  const std::string page = "\xD1\x81\xD1\x82\xD1\x80-\xC3\xA9";
+  EXPECT_EQ(Visible(ReadBytes(page + "1.html")), Visible("a\r\nX\r\nb\r\n"));
+  EXPECT_EQ(Visible(ReadBytes(page + "2.html")), Visible("a\r\nY\r\nb\r\n"));
+}
+
 // What the error box showed, read from inside its own message loop.
 struct BoxSeen {
   bool shown = false;
