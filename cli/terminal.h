@@ -11,13 +11,12 @@ namespace cli {
 bool StandardErrorIsTerminal();
 
 // Writes text, UTF-8 like every text of the program, to stream (stdout or stderr). On
-// Linux the bytes go as they are. On Windows a console gets the text as UTF-16
-// (WriteConsoleW), so that it reads right whatever the console's code page; a file, a
-// pipe or a device gets it in the console's output code page, as the system's own tools
-// write, when the program has a console, and in the ANSI code page when it has none (a
-// character the code page lacks becomes one "?", an emoji too), through the stream,
-// whose text mode ends lines in CR LF. Returns false when the text could not be written; a failure
-// on the stream also shows in ferror(stream).
+// Linux the bytes go as they are. On Windows as the platform's console writer writes them
+// (platform/console_win.h): a console gets the text as UTF-16, so that it reads right
+// whatever the console's code page; a file, a pipe or a device gets it in the console's
+// output code page when the program has a console, in the ANSI code page when it has
+// none, with lines ended in CR LF. Returns false when the text could not be written; a
+// failure on the stream also shows in ferror(stream).
 bool Write(std::FILE* stream, const std::string& text);
 
 // Write, to standard output (Out) or standard error (Err), of the text printf makes of

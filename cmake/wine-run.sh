@@ -3,8 +3,9 @@
 # wine-run.sh PROGRAM.exe ARGS...
 # The Wine prefix is WINEPREFIX if set, else wine-prefix/ beside this build's
 # CTestTestfile (found from the current directory upwards). The locale is Russian, so
-# the ANSI code page is 1251. Wine's background services inherit the program's output,
-# so it goes through files, not pipes: a pipe would stay open until they quit.
+# the ANSI code page is 1251, or TAMBLET_WINE_LANG where a test sets another. Wine's
+# background services inherit the program's output, so it goes through files, not pipes:
+# a pipe would stay open until they quit.
 set -u
 if [ -z "${WINEPREFIX:-}" ]; then
   dir=$PWD
@@ -12,7 +13,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   [ -f "$dir/CMakeCache.txt" ] || dir=$PWD
   export WINEPREFIX=$dir/wine-prefix
 fi
-export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+export LANG=${TAMBLET_WINE_LANG:-ru_RU.UTF-8} LC_ALL=${TAMBLET_WINE_LANG:-ru_RU.UTF-8}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

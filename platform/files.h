@@ -39,23 +39,30 @@ namespace platform {
 
 // The system's handle of an open file, each system's own type: a descriptor on POSIX, a
 // HANDLE on Windows (a void*: windows.h stays out of this header). kNoFile is the value
-// of a handle that holds no file.
+// of a handle that holds no file. On Windows a handle that holds none has two values:
+// null, and INVALID_HANDLE_VALUE (all bits set), which CreateFileW returns on failure;
+// IsFile says which values are files.
 #if defined(_WIN32)
 using PlatformFile = void*;
 inline constexpr PlatformFile kNoFile = nullptr;
+inline bool IsFile(PlatformFile file) noexcept {
+  return file != kNoFile && reinterpret_cast<std::intptr_t>(file) != -1;
+}
 #else
 using PlatformFile = int;
 inline constexpr PlatformFile kNoFile = -1;
+inline bool IsFile(PlatformFile file) noexcept { return file >= 0; }
 #endif
 
 // Owns one open PlatformFile and closes it exactly once: by Close, or quietly (a failure
 // ignored) when it is reset, moved onto or destroyed. Release gives the file up without
-// closing it. It can be moved, never copied, so that no file has two owners. Every close
-// goes through the system-call seam.
+// closing it. Given a value that is no file (IsFile), it holds none: the result of a
+// failed open can be handed to it as it is, and checked with IsValid. It can be moved, never
+// copied, so that no file has two owners. Every close goes through the system-call seam.
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(PlatformFile file) noexcept : file_(file) {}
+  explicit FileHandle(PlatformFile file) noexcept : file_(IsFile(file) ? file : kNoFile) {}
   FileHandle(FileHandle&& other) noexcept : file_(other.Release()) {}
   FileHandle& operator=(FileHandle&& other) noexcept {
     if (this != &other) Reset(other.Release());
@@ -65,7 +72,7 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { Reset(); }
 
-  bool IsValid() const noexcept { return file_ != kNoFile; }
+  bool IsValid() const noexcept { return IsFile(file_); }
   PlatformFile Get() const noexcept { return file_; }
   // The file, no longer owned: the handle holds none and closes nothing.
   [[nodiscard]] PlatformFile Release() noexcept {

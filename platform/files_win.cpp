@@ -80,12 +80,12 @@ void internal::WriteAll(HANDLE file, const char* data, std::size_t size, const s
 }
 
 void FileHandle::Reset(PlatformFile file) noexcept {
-  if (file_ != kNoFile) sys::CloseHandle(file_);
-  file_ = file;
+  if (IsFile(file_)) sys::CloseHandle(file_);
+  file_ = IsFile(file) ? file : kNoFile;
 }
 
 bool FileHandle::Close() noexcept {
-  if (file_ == kNoFile) return true;
+  if (!IsFile(file_)) return true;
   return sys::CloseHandle(Release()) != FALSE;
 }
 
@@ -101,9 +101,8 @@ FileHandle OpenDiskFile(const std::wstring& wide, const std::string& name, Acces
   // the program shares writing, a file open for writing refuses every other open of it.
   DWORD share = FILE_SHARE_READ;
   DWORD disposition = access == Access::CreateFresh ? OPEN_ALWAYS : OPEN_EXISTING;
-  HANDLE opened = sys::OpenHandle(wide.c_str(), rights, share, disposition);
-  if (opened == INVALID_HANDLE_VALUE) RaiseLastError(name);
-  FileHandle file(opened);
+  FileHandle file(sys::OpenHandle(wide.c_str(), rights, share, disposition));
+  if (!file.IsValid()) RaiseLastError(name);
   DWORD code = DiskFileCode(file.Get());
   if (code == NO_ERROR && access == Access::CreateFresh && !sys::SetEndOfFile(file.Get())) {
     code = ::GetLastError();
@@ -210,12 +209,11 @@ void FileReplacement::Open(const std::string& name) {
   if (name.empty()) throw InOutError(codes::kInvalidFilename, name);
   const std::wstring wideTarget = WideName(name);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  HANDLE opened = sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING);
-  replacing_ = opened != INVALID_HANDLE_VALUE;
+  FileHandle existing(sys::OpenHandle(wideTarget.c_str(), GENERIC_WRITE, 0, OPEN_EXISTING));
+  replacing_ = existing.IsValid();
   if (!replacing_) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError(name);
   } else {
-    FileHandle existing(opened);
     DWORD type = sys::GetFileType(existing.Get());
     DWORD code = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
     DWORD old = 0;
@@ -233,9 +231,9 @@ void FileReplacement::Open(const std::string& name) {
   for (int tries = 0;; ++tries) {
     std::string temporary = TemporaryName(target_, "\\/:");
     std::wstring wide = WideName(temporary);
-    HANDLE handle = sys::OpenHandle(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes);
-    if (handle != INVALID_HANDLE_VALUE) {
-      temporaryFile_.Reset(handle);
+    FileHandle made(sys::OpenHandle(wide.c_str(), GENERIC_WRITE, 0, CREATE_NEW, attributes));
+    if (made.IsValid()) {
+      temporaryFile_ = std::move(made);
       temporary_ = std::move(temporary);
       return;
     }
@@ -266,22 +264,38 @@ void FileReplacement::CommitTemporary() {
   const std::wstring to = WideName(target_);
   if (!replacing_) {
     if (!sys::MoveFileOver(from.c_str(), to.c_str())) fail();
-  } else if (!sys::PutInPlaceOf(to.c_str(), from.c_str())) {
-    DWORD code = ::GetLastError();
-    // ERROR_UNABLE_TO_REMOVE_REPLACED, and any failure before the old file is touched,
-    // leave both files under their own names: the old one stays, the new one goes.
-    if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-        code != ERROR_FILE_NOT_FOUND) {
-      fail();
+  } else {
+    // The old file leaves its name for a backup name of ours beside it (the temporary
+    // name and "~"), not for one the system picks: wherever the replace stops, the old
+    // file is found, and put back or removed.
+    const std::wstring backup = WideName(temporary_ + "~");
+    if (!sys::PutInPlaceOf(to.c_str(), from.c_str(), backup.c_str())) {
+      const DWORD code = ::GetLastError();
+      // ERROR_UNABLE_TO_REMOVE_REPLACED, and any failure before the old file is touched,
+      // leave both files under their own names: the old one stays, the new one goes.
+      if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+          code != ERROR_FILE_NOT_FOUND) {
+        fail();
+      }
+      // The old file has left the name (moved to the backup name by the system, or removed
+      // by another program) and the new one is still under the temporary name: it is moved
+      // there. Should that fail too, the old file is put back where it is at the backup
+      // name, and the save fails as one that never touched it; else the temporary file is
+      // the only copy of the settings, and stays.
+      if (!sys::MoveFileOver(from.c_str(), to.c_str())) {
+        const DWORD moveCode = ::GetLastError();
+        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+            sys::MoveFileOver(backup.c_str(), to.c_str())) {
+          Abandon();
+        } else {
+          temporary_.clear();
+        }
+        Raise(moveCode, target_);
+      }
     }
-    // The old file has left the name (removed, moved aside by the system, or by another
-    // program) and the new one is still under the temporary name: it is moved there. Should
-    // that fail too, the temporary file is the only copy of the settings, and stays.
-    if (!sys::MoveFileOver(from.c_str(), to.c_str())) {
-      code = ::GetLastError();
-      temporary_.clear();
-      Raise(code, target_);
-    }
+    // The new file is in place; the old one, at the backup name, is no longer wanted. A
+    // failed removal leaves it there, and the save stands.
+    sys::RemoveFile(backup.c_str());
   }
   temporary_.clear();
 }

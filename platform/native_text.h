@@ -1,7 +1,8 @@
 // How the system spells names and text, where that differs between platforms: the
 // path delimiter a folder and a file name are joined with, the current directory as
 // bytes, and how many bytes a character takes in the system's text encoding (UTF-8 on Linux, the
-// single-byte ANSI code page on Windows).
+// ANSI code page on Windows: single-byte, or UTF-8 where Windows uses UTF-8 for every
+// language).
 #pragma once
 
 #include <optional>
@@ -14,17 +15,20 @@ char PathDelimiter();
 
 // The character that starts with the byte lead, as the system's text encoding shapes
 // it: how many bytes it takes, and the range its second byte must lie in (every later
-// byte is 80..BF). On Linux the table of well-formed UTF-8 sequences: a lead byte outside
-// it (00..7F, a lone continuation byte 80..BF, C0, C1, F5..FF) stands alone, and the
-// second byte's range rules out overlong forms (E0, F0), surrogates (ED) and code points
-// past 10FFFF (F4). On Windows every character is one byte. The bytes after lead are the
-// caller's to check.
+// byte is 80..BF). On Linux, and on Windows where the ANSI code page is UTF-8 (65001),
+// Utf8CharacterOf; in Windows' single-byte code pages every character is one byte. The
+// bytes after lead are the caller's to check.
 struct CharacterShape {
   int length;
   unsigned char secondLow;
   unsigned char secondHigh;
 };
 CharacterShape CharacterOf(unsigned char lead);
+
+// The table of well-formed UTF-8 sequences: a lead byte outside it (00..7F, a lone
+// continuation byte 80..BF, C0, C1, F5..FF) stands alone, and the second byte's range
+// rules out overlong forms (E0, F0), surrogates (ED) and code points past 10FFFF (F4).
+CharacterShape Utf8CharacterOf(unsigned char lead);
 
 inline int CharacterLength(unsigned char lead) { return CharacterOf(lead).length; }
 

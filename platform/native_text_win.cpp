@@ -7,9 +7,11 @@ namespace platform {
 
 char PathDelimiter() { return '\\'; }
 
-// Every character of the ANSI code pages the program runs under (1251, 1252) is one
-// byte.
-CharacterShape CharacterOf(unsigned char) { return {1, 0, 0}; }
+// Every character of the single-byte ANSI code pages (1251, 1252) is one byte; where the
+// ANSI code page is UTF-8, the system's text is shaped as on Linux.
+CharacterShape CharacterOf(unsigned char lead) {
+  return AnsiCodePage() == CP_UTF8 ? Utf8CharacterOf(lead) : CharacterShape{1, 0, 0};
+}
 
 std::optional<std::string> CurrentDirectory(std::string& whyNot) {
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);

@@ -15,10 +15,9 @@ void PageLock::Take(const std::string& name) {
   const std::wstring wide = WideName(name);
   // Read access shares with the run's own opens of the page, which write and share
   // reading: its handle reads, and lets others write. It reads nothing.
-  HANDLE opened =
-      sys::OpenHandle(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
-  if (opened == INVALID_HANDLE_VALUE) RaiseLastError(name);
-  FileHandle file(opened);
+  FileHandle file(
+      sys::OpenHandle(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS));
+  if (!file.IsValid()) RaiseLastError(name);
   // A console, a device or a pipe is refused as the page's create refuses it.
   DWORD code = DiskFileCode(file.Get());
   if (code == NO_ERROR && !sys::LockPastTheData(file.Get())) code = ::GetLastError();

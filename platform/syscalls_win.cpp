@@ -88,9 +88,9 @@ BOOL MoveFileOver(const wchar_t* from, const wchar_t* to) {
   return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
-BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement) {
+BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
   if (Failed(Asked(Call::Rename))) return FALSE;
-  return ::ReplaceFileW(replaced, replacement, nullptr,
+  return ::ReplaceFileW(replaced, replacement, backup,
                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                         nullptr);
 }

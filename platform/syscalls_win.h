@@ -39,11 +39,13 @@ BOOL FlushFileBuffers(HANDLE file);
 // Moves from over to, replacing an existing to, and returns only once the move is on the
 // disk (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 BOOL MoveFileOver(const wchar_t* from, const wchar_t* to);
-// Puts replacement in the place of the existing replaced (ReplaceFileW, no backup), which
-// gives it replaced's access rights, owner, attributes, creation time and other streams;
-// an ACL or attribute that cannot be carried over does not stop it. Not written through:
-// the caller flushes replacement first.
-BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement);
+// Puts replacement in the place of the existing replaced (ReplaceFileW), which gives it
+// replaced's access rights, owner, attributes, creation time and other streams; an ACL
+// or attribute that cannot be carried over does not stop it. The old file is moved to
+// backup: it is there once the call succeeds, and after ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
+// (the new file could not take the name). Not written through: the caller flushes
+// replacement first.
+BOOL PutInPlaceOf(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup);
 // DeleteFileW.
 BOOL RemoveFile(const wchar_t* name);
 // LockFileEx, exclusive and without waiting, of the one byte at 2^63 - 1: past any byte a

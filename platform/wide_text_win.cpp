@@ -3,19 +3,43 @@
 #include "platform/errors.h"
 
 namespace platform {
+
+namespace detail {
+TextCalls textCalls = {::GetACP, ::WideCharToMultiByte, ::MultiByteToWideChar};
+}  // namespace detail
+
 namespace {
+
+using detail::textCalls;
+
+// The text as UTF-8 with flags (0: a lone surrogate becomes U+FFFD; WC_ERR_INVALID_CHARS:
+// it fails the conversion). The system takes no other flags and no default character for
+// UTF-8: with them the call fails.
+bool Utf8Bytes(const wchar_t* text, int length, DWORD flags, std::string& bytes) {
+  int size = textCalls.wideToBytes(CP_UTF8, flags, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return false;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  return textCalls.wideToBytes(CP_UTF8, flags, text, length, bytes.data(), size, nullptr,
+                               nullptr) == size;
+}
+
+// The code page's own number: the ANSI code page's for CP_ACP.
+UINT Resolved(UINT codePage) { return codePage == CP_ACP ? textCalls.ansiCodePage() : codePage; }
 
 // The text converted with no best-fit mapping; false when a character of it has no byte
 // sequence of its own in the code page. Besides the system's own report (the default
 // character used), the bytes must come back as the same text: a code page may map a
-// character it lacks in ways the flag does not stop.
+// character it lacks in ways the flag does not stop. In UTF-8 (the ANSI code page where
+// Windows uses UTF-8 for every language) every character has bytes of its own, and only
+// a lone surrogate, which is no character, is refused.
 bool ExactBytes(UINT codePage, const wchar_t* text, int length, std::string& bytes) {
+  if (Resolved(codePage) == CP_UTF8) return Utf8Bytes(text, length, WC_ERR_INVALID_CHARS, bytes);
   BOOL usedDefault = FALSE;
-  int size = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
+  int size = textCalls.wideToBytes(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
                                    nullptr, &usedDefault);
   if (size <= 0 || usedDefault) return false;
   bytes.assign(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, bytes.data(), size, nullptr,
+  textCalls.wideToBytes(codePage, WC_NO_BEST_FIT_CHARS, text, length, bytes.data(), size, nullptr,
                         &usedDefault);
   return !usedDefault &&
          ToWide(codePage, bytes) == std::wstring(text, static_cast<std::size_t>(length));
@@ -39,31 +63,28 @@ std::wstring FirstRefused(UINT codePage, const std::wstring& text) {
 
 }  // namespace
 
+UINT AnsiCodePage() { return textCalls.ansiCodePage(); }
+
 std::wstring ToWide(UINT codePage, const std::string& bytes) {
   if (bytes.empty()) return {};
   int size =
-      ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+      textCalls.bytesToWide(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+  textCalls.bytesToWide(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         size);
   return wide;
 }
 
 std::string FromWide(UINT codePage, const std::wstring& text) {
   if (text.empty()) return {};
+  std::string bytes;
   if (codePage == CP_UTF8) {
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
-                          size, nullptr, nullptr);
+    Utf8Bytes(text.data(), static_cast<int>(text.size()), 0, bytes);
     return bytes;
   }
-  std::string bytes;
   if (ExactBytes(codePage, text.data(), static_cast<int>(text.size()), bytes)) return bytes;
-  const UINT shown = codePage == CP_ACP ? ::GetACP() : codePage;
   throw Error("'" + Utf8(FirstRefused(codePage, text)) + "' in '" + Utf8(text) +
-              "' is not a character of code page " + std::to_string(shown));
+              "' is not a character of code page " + std::to_string(Resolved(codePage)));
 }
 
 std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,

@@ -5,6 +5,10 @@
 // Text leaves UTF-16 for the ANSI code page without any best-fit mapping: a character the
 // code page lacks is refused, never replaced by a look-alike ("é" by "e", "∕" by the path
 // delimiter "/", "＂" by a quote), so that a name always means the file the user gave.
+// Where Windows uses UTF-8 for every language, the ANSI code page is 65001 (UTF-8): every
+// character then has bytes of its own and only a lone surrogate is refused, and the
+// conversion takes the one form the system allows for UTF-8 (no best-fit flag and no
+// default character, with which the call fails).
 #pragma once
 
 #include <windows.h>
@@ -14,14 +18,19 @@
 
 namespace platform {
 
+// The code page CP_ACP stands for: GetACP().
+UINT AnsiCodePage();
+
 // The bytes as UTF-16. Never fails: a byte the code page has no character for becomes
 // the character the system gives it.
 std::wstring ToWide(UINT codePage, const std::string& bytes);
 
-// The text as bytes of the code page. For UTF-8 every character converts (a lone
-// surrogate becomes U+FFFD). For any other code page a character it cannot hold exactly,
-// one that would only come back as another, raises platform::Error with the message
-// "'C' in 'TEXT' is not a character of code page N" (C and TEXT as UTF-8).
+// The text as bytes of the code page. For CP_UTF8 (the program's own texts) every
+// character converts (a lone surrogate becomes U+FFFD). For CP_ACP, or any other code page, a
+// character it cannot hold exactly, one that would only come back as another, raises
+// platform::Error with the message "'C' in 'TEXT' is not a character of code page N" (C and
+// TEXT as UTF-8, N the code page's number: 65001 for a lone surrogate where the ANSI code
+// page is UTF-8).
 std::string FromWide(UINT codePage, const std::wstring& text);
 
 // The name the program knows a folder by, from the folder's own name and its short (8.3)
@@ -31,5 +40,17 @@ std::string FromWide(UINT codePage, const std::wstring& text);
 // that no short name helps (UTF-8).
 std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,
                                       const std::wstring& shortName, std::string& whyNot);
+
+namespace detail {
+// The system's calls the conversions make: GetACP, WideCharToMultiByte and
+// MultiByteToWideChar unless a test puts its own in their place, to convert as Windows
+// does with an ANSI code page the machine running the tests does not have.
+struct TextCalls {
+  UINT(WINAPI* ansiCodePage)();
+  int(WINAPI* wideToBytes)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL);
+  int(WINAPI* bytesToWide)(UINT, DWORD, LPCCH, int, LPWSTR, int);
+};
+extern TextCalls textCalls;
+}  // namespace detail
 
 }  // namespace platform

@@ -75,3 +75,8 @@ if [[ " ${wanted[*]} " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qi
   echo "Making the locale ru_RU.UTF-8"
   $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
+# ... and one case with a Georgian one, which Wine gives the UTF-8 code page (65001).
+if [[ " ${wanted[*]} " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qi '^ka_GE\.utf-\?8$'; then
+  echo "Making the locale ka_GE.UTF-8"
+  $sudo localedef -i ka_GE -f UTF-8 ka_GE.UTF-8
+fi

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -101,6 +102,37 @@ TEST(FileHandle, AFailedCloseIsReportedAndTheFileIsGoneAllTheSame) {
   }
   EXPECT_EQ(Closes(failed), 1u);
   EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
+}
+
+// A value that is no file (the result of a failed open: -1 on POSIX; on Windows
+// INVALID_HANDLE_VALUE, and null) is held as no file: not valid, given as it is to the
+// handle and by Reset, and never closed.
+TEST(FileHandle, AValueThatIsNoFileIsHeldAsNone) {
+  const struct {
+    const char* name;
+    PlatformFile value;
+  } cases[] = {
+#if defined(_WIN32)
+    {"INVALID_HANDLE_VALUE", reinterpret_cast<PlatformFile>(std::intptr_t{-1})},
+    {"null", nullptr},
+#else
+    {"-1", -1},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultPlan counted;
+    {
+      FileHandle given(c.value);
+      EXPECT_FALSE(given.IsValid());
+      FileHandle reset;
+      reset.Reset(c.value);
+      EXPECT_FALSE(reset.IsValid());
+      EXPECT_TRUE(reset.Close());
+      EXPECT_EQ(given.Release(), platform::kNoFile);
+    }
+    EXPECT_EQ(Closes(counted), 0u);
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
 
 // The save's calls in order: the look at the old file (an open, which finds none when the
 // save is made anew, then what it is and its attributes), the temporary file created, written,
-// flushed and closed, then moved over the old one.
+// flushed and closed, then moved over the old one, whose backup is then removed.
 TEST(SettingsSave, MakesTheNewFileBesideTheOldAndMovesItOver) {
   for (bool oldFile : {true, false}) {
     SCOPED_TRACE(oldFile ? "over an old file" : "anew");
@@ -77,7 +77,7 @@ TEST(SettingsSave, MakesTheNewFileBesideTheOldAndMovesItOver) {
     settings::WriteSettings(dir.Path(), "new.kvz", "#");
     platform::sys::SetFaultHook(nullptr);
     EXPECT_EQ(calls, std::string(oldFile ? "open fstat fstat close " : "open ") +
-                         "open write fsync close rename");
+                         "open write fsync close rename" + (oldFile ? " unlink" : ""));
     EXPECT_EQ(ReadBytes(dir.File("setup.ini")), "new.kvz\r\n#");
     EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{});
   }
@@ -114,13 +114,16 @@ TEST(SettingsSave, KeepsTheOldFilesAttributes) {
 }
 
 // ReplaceFileW's failures, each with what it leaves on the disk (made here before the call
-// is failed): the old file whole, or the new one in place, never neither. Where the old
-// file has left its name, the new one is moved there; where that fails too, the new
-// contents stay in the temporary file rather than be lost.
+// is failed): the old file whole, or the new one in place, never neither, and no other
+// file beside it. Where the old file has left its name, the new one is moved there; where
+// that fails too, the old one is put back from the backup name the system moved it to,
+// or, when it is gone, the new contents stay in the temporary file rather than be lost.
 TEST(SettingsSave, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
   const std::string old = "old.kvz\r\n@";
   const std::string saved = "new.kvz\r\n#";
-  enum class Old { Kept, Removed, MovedAside };  // what the replace left of the old file
+  // What the replace left of the old file: the system moves it to the backup name, the
+  // temporary file's name and "~".
+  enum class Old { Kept, Removed, MovedAside };
   const struct {
     const char* name;
     Old old;
@@ -146,7 +149,13 @@ TEST(SettingsSave, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
        ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
        0,
        nullptr,
-       {{"setup.ini", saved}, {"aside", old}}},
+       {{"setup.ini", saved}}},
+      {"the old file is moved aside and the new one cannot be moved",
+       Old::MovedAside,
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+       ERROR_ACCESS_DENIED,
+       "File access denied.",
+       {{"setup.ini", old}}},
       {"the old file is gone and the new one cannot be moved",
        Old::Removed,
        ERROR_UNABLE_TO_MOVE_REPLACEMENT,
@@ -168,9 +177,17 @@ TEST(SettingsSave, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
     int moves = 0;
     platform::sys::SetFaultHook([&](Call call) {
       if (call != Call::Rename) return Outcome::Happen();
-      if (++moves == 2) return c.moveError ? Outcome::Fail(c.moveError) : Outcome::Happen();
+      ++moves;
+      if (moves == 2) return c.moveError ? Outcome::Fail(c.moveError) : Outcome::Happen();
+      if (moves > 2) return Outcome::Happen();  // the old file put back
       if (c.old == Old::Removed) std::remove(file.c_str());
-      if (c.old == Old::MovedAside) std::rename(file.c_str(), dir.File("aside").c_str());
+      if (c.old == Old::MovedAside) {
+        for (const std::string& name : testing_support::Entries(dir.Path())) {
+          if (name.rfind(".setup.ini.", 0) == 0) {
+            std::rename(file.c_str(), dir.File(name + "~").c_str());
+          }
+        }
+      }
       return c.error ? Outcome::Fail(static_cast<int>(c.error)) : Outcome::Happen();
     });
     std::string box =

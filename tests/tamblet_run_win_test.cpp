@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/console_win.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -135,23 +136,6 @@ TEST_F(TambletRunWin, RedirectedTextsAreInTheAnsiCodePage) {
             "tamblet-run: '\xC5\xB8' is not a valid integer value.\r\n");
 }
 
-// The console's rows from the top to the cursor, each without its trailing blanks (a line
-// longer than a row goes on in the next).
-std::wstring ConsoleRows(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ::GetConsoleScreenBufferInfo(console, &info);
-  std::wstring rows;
-  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-    std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
-    DWORD got = 0;
-    ::ReadConsoleOutputCharacterW(console, row.data(), static_cast<DWORD>(row.size()), COORD{0, y},
-                                  &got);
-    row.resize(row.find_last_not_of(L' ') + 1);
-    rows += row + L"\n";
-  }
-  return rows;
-}
-
 // This test's own answer to a Ctrl+C it sends to the console: none.
 BOOL WINAPI PassOver(DWORD) { return TRUE; }
 
@@ -159,14 +143,9 @@ BOOL WINAPI PassOver(DWORD) { return TRUE; }
 // redirected to a file from it, they are in its output code page; Ctrl+C stops a run at a
 // line boundary.
 TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
-  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  HANDLE standard[3];
-  for (int k = 0; k < 3; ++k) standard[k] = ::GetStdHandle(kinds[k]);
-  ::FreeConsole();
-  ASSERT_TRUE(::AllocConsole()) << ::GetLastError();
-  HANDLE console = Inheritable(L"CONOUT$", OPEN_EXISTING);
-  DWORD mode = 0;
-  const bool real = console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode);
+  testing_support::OwnConsole own;
+  HANDLE console = own.Output();
+  const bool real = own.Real();
   std::wstring rows;
   DWORD helped = 255;
   DWORD failed = 255;
@@ -183,7 +162,7 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
     failed = RunProgram({L"--settings-dir", Wide(dir_.Path()), L"src.html", L"Её", L"out"}, console,
                         console);
     refused = RunProgram({L"caf\u00E9.html", L"1", L"out"}, console, console);
-    rows = ConsoleRows(console);
+    rows = own.Text();
     // Redirected from a console, the text is in the console's output code page, which
     // the console's own tools ("type", "find") read.
     ::SetConsoleOutputCP(866);
@@ -208,9 +187,6 @@ TEST_F(TambletRunWin, AConsoleShowsTheTextsWhateverItsCodePage) {
     ::SetConsoleCtrlHandler(PassOver, FALSE);
     ::CloseHandle(err);
   }
-  if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
-  ::FreeConsole();
-  for (int k = 0; k < 3; ++k) ::SetStdHandle(kinds[k], standard[k]);
   // Wine makes a console only where it can show one, on a display.
   if (!real) GTEST_SKIP() << "the system gave no console (Wine without a display)";
   EXPECT_EQ(helped, 0u);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/terminal.h"
+#include "tests/support/console_win.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -103,44 +104,24 @@ TEST(Write, AFileGetsTheTextInTheAnsiCodePage) {
 // standard error on it is a terminal, and a text written there shows as it is. The
 // standard handles AllocConsole sets are put back afterwards.
 TEST(StandardErrorIsTerminal, ForAConsoleWhichShowsTheTextWhateverItsCodePage) {
-  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  HANDLE standard[3];
-  for (int k = 0; k < 3; ++k) standard[k] = ::GetStdHandle(kinds[k]);
-  ::FreeConsole();
-  ASSERT_TRUE(::AllocConsole()) << ::GetLastError();
-  HANDLE console =
-      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD mode = 0;
-  bool real = console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode);
+  testing_support::OwnConsole console;
+  // Wine makes a console only where it can show one, on a display.
+  if (!console.Real()) GTEST_SKIP() << "the system gave no console (Wine without a display)";
+  ::SetConsoleOutputCP(437);
+  HANDLE writer = nullptr;
+  ::DuplicateHandle(::GetCurrentProcess(), console.Output(), ::GetCurrentProcess(), &writer, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
   bool terminal = false;
   bool written = false;
-  std::wstring shown(32, L' ');
-  if (real) {
-    ::SetConsoleOutputCP(437);
-    HANDLE reader = nullptr;
-    ::DuplicateHandle(::GetCurrentProcess(), console, ::GetCurrentProcess(), &reader, 0, FALSE,
-                      DUPLICATE_SAME_ACCESS);
-    {
-      StandardErrorAt redirected(console);
-      terminal = cli::StandardErrorIsTerminal();
-      written = cli::Write(stderr, "\"Размножить\" ✓\n");
-    }
-    DWORD got = 0;
-    ::ReadConsoleOutputCharacterW(reader, shown.data(), static_cast<DWORD>(shown.size()),
-                                  COORD{0, 0}, &got);
-    shown.resize(got);
-    ::CloseHandle(reader);
-  } else if (console != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(console);
+  {
+    StandardErrorAt redirected(writer);
+    terminal = cli::StandardErrorIsTerminal();
+    written = cli::Write(stderr, "\"Размножить\" ✓\n");
   }
-  ::FreeConsole();
-  for (int k = 0; k < 3; ++k) ::SetStdHandle(kinds[k], standard[k]);
-  // Wine makes a console only where it can show one, on a display.
-  if (!real) GTEST_SKIP() << "the system gave no console (Wine without a display)";
+  const std::wstring shown = console.Text();
   EXPECT_TRUE(terminal);
   EXPECT_TRUE(written);
-  EXPECT_EQ(shown.substr(0, 14), L"\"Размножить\" ✓");
+  EXPECT_EQ(shown.substr(0, 15), L"\"Размножить\" ✓\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Text crossing from the system's UTF-16 to the ANSI code page (1251 under the tests'
 // Russian locale) and back: exact or refused, never a look-alike; and the system's text
-// quoted in a message as UTF-8.
+// quoted in a message as UTF-8; and the same conversions where Windows uses UTF-8 for every
+// language (ANSI code page 65001), through a stand-in for the system's calls that is as
+// strict as Windows about what a conversion to UTF-8 may ask.
 #include "platform/wide_text_win.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,102 @@ TEST(AnsiText, AFolderIsKnownByItsOwnOrItsShortName) {
     std::string whyNot;
     EXPECT_EQ(platform::FolderName(CP_ACP, c.folder, c.shortName, whyNot), c.known) << c.name;
     EXPECT_EQ(whyNot, c.known ? "" : c.whyNot) << c.name;
+  }
+}
+
+// Windows with UTF-8 as its ANSI code page, as strict as its documentation: a conversion
+// to UTF-8 with any flag but WC_ERR_INVALID_CHARS, or with a default character or its
+// report, fails with ERROR_INVALID_FLAGS, and from UTF-8 with any flag but
+// MB_ERR_INVALID_CHARS too. The conversions themselves are the system's for UTF-8.
+class Utf8AnsiCodePage : public ::testing::Test {
+ protected:
+  Utf8AnsiCodePage() : saved_(platform::detail::textCalls) {
+    platform::detail::textCalls = {&AnsiCodePage, &WideToBytes, &BytesToWide};
+  }
+  ~Utf8AnsiCodePage() override { platform::detail::textCalls = saved_; }
+
+ private:
+  static UINT WINAPI AnsiCodePage() { return CP_UTF8; }
+  static int WINAPI WideToBytes(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR bytes,
+                                int size, LPCCH defaultChar, LPBOOL usedDefault) {
+    if (codePage != CP_ACP && codePage != CP_UTF8) {
+      ADD_FAILURE() << "code page " << codePage;
+      return 0;
+    }
+    if ((flags & ~DWORD{WC_ERR_INVALID_CHARS}) != 0 || defaultChar != nullptr ||
+        usedDefault != nullptr) {
+      ::SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
+    }
+    return ::WideCharToMultiByte(CP_UTF8, flags, text, length, bytes, size, nullptr, nullptr);
+  }
+  static int WINAPI BytesToWide(UINT codePage, DWORD flags, LPCCH bytes, int size, LPWSTR text,
+                                int length) {
+    if (codePage != CP_ACP && codePage != CP_UTF8) {
+      ADD_FAILURE() << "code page " << codePage;
+      return 0;
+    }
+    if ((flags & ~DWORD{MB_ERR_INVALID_CHARS}) != 0) {
+      ::SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
+    }
+    return ::MultiByteToWideChar(CP_UTF8, flags, bytes, size, text, length);
+  }
+
+  platform::detail::TextCalls saved_;
+};
+
+// Every character has UTF-8 bytes, so no name is refused for its characters; the bytes
+// the program works with are UTF-8, and only a lone surrogate (no character) is refused.
+TEST_F(Utf8AnsiCodePage, EveryCharacterConvertsToUtf8AndBack) {
+  const struct {
+    const char* name;
+    std::wstring text;
+    std::string bytes;  // empty: refused
+  } cases[] = {
+      {"accented Latin and Cyrillic", L"caf\u00E9-\u0441\u0442\u0440.html",
+       "caf\xC3\xA9-\xD1\x81\xD1\x82\xD1\x80.html"},
+      {"what 1251 refuses as look-alikes", L"a\u2215b\uFF02",
+       "a\xE2\x88\x95"
+       "b\xEF\xBC\x82"},
+      {"a character past the basic plane", L"a\U0001F600", "a\xF0\x9F\x98\x80"},
+      {"CJK", L"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"a lone surrogate",
+       L"a\xD800"
+       L"b",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(platform::FromWide(CP_ACP, c.text), c.bytes);
+      EXPECT_EQ(platform::ToWide(CP_ACP, c.bytes), c.text) << "back";
+      EXPECT_EQ(platform::SystemTextToUtf8(c.bytes), c.bytes) << "quoted in a message";
+      continue;
+    }
+    try {
+      const std::string made = platform::FromWide(CP_ACP, c.text);
+      ADD_FAILURE() << "converted to \"" << made << "\"";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "'\uFFFD' in 'a\uFFFDb' is not a character of code page 65001");
+    }
+  }
+}
+
+// The start-up folder is known by its own name, and the system's text is shaped as UTF-8
+// (where settings_file reads the character that ends a line).
+TEST_F(Utf8AnsiCodePage, FolderNamesAndCharactersAreUtf8) {
+  std::string whyNot;
+  EXPECT_EQ(platform::FolderName(CP_ACP, L"C:\\Caf\u00E9 Tools", L"C:\\CAFTO~1", whyNot),
+            "C:\\Caf\xC3\xA9 Tools");
+  EXPECT_EQ(whyNot, "");
+  const struct {
+    unsigned char lead;
+    int length;
+  } shapes[] = {{'a', 1}, {0xA7, 1}, {0xC2, 2}, {0xD1, 2}, {0xE2, 3}, {0xF0, 4}};
+  for (const auto& shape : shapes) {
+    EXPECT_EQ(platform::CharacterLength(shape.lead), shape.length) << int{shape.lead};
   }
 }
 

@@ -470,7 +470,7 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
       if (calls[k - 1] == Call::Write) written = true;
     }
     ASSERT_NE(rename, 0u) << "the save renamed nothing";
-    const testing_support::SaveEnd end = testing_support::EndOfASave();
+    const testing_support::SaveEnd end = testing_support::EndOfASave(oldFile);
     ASSERT_EQ(calls.back(), end.call) << "the save ends with " << CallName(end.call);
 
     // A save reads nothing: the outcomes of reads find no call here.
@@ -496,9 +496,11 @@ TEST(SettingsFaultSweep, EveryCallOfASaveMeetsEveryOutcome) {
           EXPECT_EQ(file, folder.Settings()) << "the renamed file is not the new one";
         }
       }
-      // Only a failed removal of the temporary file itself leaves it behind.
+      // Only a failed removal leaves what it removes behind: of the temporary file itself,
+      // or (on Windows, the save's last call) of the old file's backup once the new file is
+      // in place.
       std::size_t stray = folder.TakeStrayFiles();
-      if (!fault.fromThenOn) {
+      if (!fault.fromThenOn && !(k == calls.size() && end.mayFail)) {
         EXPECT_EQ(stray, 0u) << "a temporary file is left";
       }
       EXPECT_EQ(platform::OpenFileCount(), 0u);

@@ -127,7 +127,7 @@ case_enter_presses_the_focused_button() {
 # The command line: a file dropped on the program (or any other argument) is refused in
 # the error box and on standard error, and the program ends with status 2 once the box
 # is dismissed, with no window of its own; --version writes the version to standard
-# output and ends it with status 0.
+# output and ends it with status 0, and --help its help, in the ANSI code page.
 case_command_line() {
   desktop_start
   (cd "$work" && exec "$wine" "$exe" page.html >"$work/out" 2>"$work/err") &
@@ -145,6 +145,13 @@ case_command_line() {
   [ "$status" -eq 0 ] || fail "--version ended the program with $status"
   head -1 "$work/out" | tr -d '\r' | grep -qx 'tamblet [0-9.]*' ||
     fail "--version wrote $(cat "$work/out")"
+  # Redirected with no console, the help is in the ANSI code page (1251), lines ended in
+  # CR LF, as tamblet-run.exe writes its own.
+  "$wine" "$exe" --help >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+  [ "$status" -eq 0 ] || fail "--help ended the program with $status"
+  LC_ALL=C grep -q $'when "\xD0\xE0\xE7\xEC\xED\xEE\xE6\xE8\xF2\xFC" is pressed\. The templates file and the\r$' "$work/out" ||
+    fail "--help wrote $(od -c "$work/out" | head -20)"
   stop
 }
 

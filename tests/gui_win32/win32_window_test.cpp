@@ -5,7 +5,9 @@
 // windows.h first: the common-dialog header builds on it.
 // clang-format off
 #include <windows.h>
+#include <commctrl.h>
 #include <dlgs.h>
+#include <oleacc.h>
 // clang-format on
 
 #include <cmath>
@@ -99,6 +101,60 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   EXPECT_EQ(boxes_, "") << "the settings file was read without error";
   EXPECT_EQ(Form2->Edit1->Text(), "tpl.kvz");
   EXPECT_EQ(Form2->Edit2->Text(), "#");
+}
+
+// A screen reader names an edit by the static text just before it in the z-order: each
+// edit's label stands there, and the tab order is the design's all the same. Where the
+// system's accessibility gives the edit a name (Wine's may not), it is the label's text.
+TEST_F(WindowTest, EachEditIsNamedByItsLabel) {
+  const struct {
+    platform::ui::Label* label;
+    platform::ui::Edit* edit;
+  } named[] = {{Form1->Label1, Form1->Edit1},
+               {Form1->Label2, Form1->Edit2},
+               {Form1->Label3, Form1->Edit3},
+               {Form2->Label1, Form2->Edit1},
+               {Form2->Label2, Form2->Edit2}};
+  ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+  for (const auto& pair : named) {
+    HWND label = Window(pair.label);
+    HWND edit = Window(pair.edit);
+    const std::string text = ToUtf8(WindowText(label));
+    SCOPED_TRACE(text);
+    EXPECT_EQ(::GetWindow(edit, GW_HWNDPREV), label);
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT),
+                                            __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&accessible)))) {
+      continue;
+    }
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+      EXPECT_EQ(ToUtf8(name), text);
+    }
+    ::SysFreeString(name);
+    accessible->Release();
+  }
+  ::CoUninitialize();
+  // The tab order walks the design's tab stops alone, labels or not between them.
+  for (const design::Window& window : design::kWindows) {
+    HWND form = platform::ui::win32::Window(window.form());
+    std::vector<HWND> wanted;
+    for (const design::Control* control : design::TabOrder(window.name)) {
+      wanted.push_back(WindowOf(*control->control()));
+    }
+    std::vector<HWND> walked;
+    HWND stop = ::GetNextDlgTabItem(form, nullptr, FALSE);
+    while (stop != nullptr && walked.size() < wanted.size()) {
+      walked.push_back(stop);
+      stop = ::GetNextDlgTabItem(form, stop, FALSE);
+    }
+    EXPECT_EQ(walked, wanted) << window.name;
+  }
 }
 
 // Under Wine the design's fonts are its substitutes: the text must still fit the box.
@@ -335,6 +391,31 @@ TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
   EXPECT_EQ(ReadBytes("out1.html"), "X\n#\nY\n\r\na\nb\n\r\n");
 }
 
+// Where the ANSI code page is UTF-8 (Windows set to use UTF-8 for every language; under
+// Wine, a locale that has no ANSI code page of its own), names with "café" and Cyrillic
+// are taken as typed, as UTF-8 bytes: the settings are saved with them, with an end
+// character of two bytes, and a run writes its series under them. Skipped under any
+// other code page; the suite runs this case again in a prefix of its own, with ACP 65001.
+TEST_F(WindowTest, WithUtf8AsTheAnsiCodePageEveryNameIsTaken) {
+  if (::GetACP() != CP_UTF8) GTEST_SKIP() << "the ANSI code page is " << ::GetACP();
+  WriteBytes("caf\xC3\xA9-\xD0\xB8\xD1\x81\xD1\x85.html", "a\r\nb");
+  WriteBytes("\xD1\x88\xD0\xB0\xD0\xB1.kvz", "X\r\n\xC2\xA7\r\nY\r\n\xC2\xA7\r\n");
+  Choose(Window(Form1), "&Настройка");
+  Type(Window(Form2->Edit1), "шаб.kvz");
+  Type(Window(Form2->Edit2), "§");
+  Press(Window(Form2->Button2));
+  EXPECT_FALSE(Form2->Visible()) << "saving hides the window";
+  EXPECT_EQ(Visible(ReadBytes("setup.ini")), Visible("\xD1\x88\xD0\xB0\xD0\xB1.kvz\r\n\xC2\xA7"));
+  Type(Window(Form1->Edit1), "café-исх.html");
+  Type(Window(Form1->Edit2), "2");
+  Type(Window(Form1->Edit3), "стр-é");
+  Press(Window(Form1->Button1));
+  EXPECT_EQ(boxes_, "");
+  const std::string page = "\xD1\x81\xD1\x82\xD1\x80-\xC3\xA9";
+  EXPECT_EQ(Visible(ReadBytes(page + "1.html")), Visible("a\r\nX\r\nb\r\n"));
+  EXPECT_EQ(Visible(ReadBytes(page + "2.html")), Visible("a\r\nY\r\nb\r\n"));
+}
+
 // What the error box showed, read from inside its own message loop.
 struct BoxSeen {
   bool shown = false;
@@ -522,6 +603,41 @@ TEST_F(WindowTest, TheSettingsWindowOpensFromTheMenuAndSaves) {
   Choose(Window(Form1), "&Настройка");
   Press(Window(Form2->Button3));
   EXPECT_FALSE(Form2->Visible()) << "Отмена hides the window";
+  EXPECT_EQ(boxes_, "");
+}
+
+// A hint shown over an edit of the main window goes when the settings window opens over
+// it: it would otherwise stay on top of the settings window until it times out.
+TEST_F(WindowTest, AHintGoesWhenItsWindowIsDeactivated) {
+  HWND main = Window(Form1);
+  HWND edit = Window(Form1->Edit1);
+  HWND tip = Form1->Internals().tooltip;
+  RECT place;
+  ::GetWindowRect(edit, &place);
+  const POINT over{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ::SetCursorPos(over.x, over.y);
+  POINT inside = over;
+  ::ScreenToClient(edit, &inside);
+  // The mouse over the edit, as the hint sees it, then the hint shown (at once, or once
+  // its delay is over).
+  ::SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+  ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+  ::SendMessageW(tip, TTM_POPUP, 0, 0);
+  const DWORD until = ::GetTickCount() + 20000;
+  while (!::IsWindowVisible(tip) && ::GetTickCount() < until) {
+    MSG message;
+    if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+  }
+  ASSERT_TRUE(::IsWindowVisible(tip)) << "the hint is shown";
+  ASSERT_EQ(::GetActiveWindow(), main);
+  Choose(main, "&Настройка");
+  ASSERT_EQ(::GetActiveWindow(), Window(Form2));
+  EXPECT_FALSE(::IsWindowVisible(tip)) << "the hint stays over the settings window";
   EXPECT_EQ(boxes_, "");
 }
 

@@ -70,14 +70,16 @@ int TooManyOpenFilesError();
 // file of a save, it makes the save write the settings file in place.
 int AccessDeniedError();
 
-// The last call of a settings save: on POSIX the close of the folder after its flush,
-// which may fail without failing the save; on Windows the move of the new file over the
-// old, which fails the save when it fails.
+// The last call of a settings save, over an old settings file (overOld) or anew: on POSIX
+// the close of the folder after its flush, which may fail without failing the save; on
+// Windows, over an old file, the removal of the old file's backup once the new one is in
+// place, which may fail too, and anew the move of the new file to the name, which fails
+// the save when it fails.
 struct SaveEnd {
   platform::sys::Call call;
   bool mayFail;
 };
-SaveEnd EndOfASave();
+SaveEnd EndOfASave(bool overOld);
 
 // Limits the size of the files this process may write to bytes (0: takes the limit away);
 // past it a write fails (EFBIG) and the file layer has the signal that would end the

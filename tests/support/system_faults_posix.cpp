@@ -21,7 +21,7 @@ int TooManyOpenFilesError() { return EMFILE; }
 
 int AccessDeniedError() { return EACCES; }
 
-SaveEnd EndOfASave() { return {platform::sys::Call::Close, true}; }
+SaveEnd EndOfASave(bool) { return {platform::sys::Call::Close, true}; }
 
 bool LimitFileSize(std::uint64_t bytes) {
   struct rlimit limit {};

@@ -18,7 +18,10 @@ int TooManyOpenFilesError() { return ERROR_TOO_MANY_OPEN_FILES; }
 
 int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
 
-SaveEnd EndOfASave() { return {platform::sys::Call::Rename, false}; }
+SaveEnd EndOfASave(bool overOld) {
+  using platform::sys::Call;
+  return overOld ? SaveEnd{Call::Unlink, true} : SaveEnd{Call::Rename, false};
+}
 
 bool LimitFileSize(std::uint64_t) { return false; }
 

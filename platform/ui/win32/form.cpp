@@ -231,8 +231,10 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Scroll(*impl, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       return 0;
     case WM_ACTIVATE:
-      // When the window is shown again the focus returns to the control that had it.
+      // When the window is shown again the focus returns to the control that had it. A
+      // hint it shows goes with it: it would stay over the window activated instead.
       if (LOWORD(wParam) == WA_INACTIVE) {
+        if (impl->tooltip != nullptr) ::SendMessageW(impl->tooltip, TTM_POP, 0, 0);
         HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(window, focus)) impl->lastFocus = focus;
       } else if (impl->lastFocus != nullptr) {
@@ -505,11 +507,16 @@ void Form::NameOpenDialog(OpenDialog&, const char*) {}
 
 void Form::FinishControls() {
   const std::vector<HWND> order = impl_->tabOrder.Controls();
-  // The dialog keys walk the controls in their z-order: put them in the tab order.
+  // The dialog keys walk the controls in their z-order: put them in the tab order. An
+  // edit's label goes just before it, where the system's accessibility takes the edit's
+  // name from; a label is no tab stop, so the keys pass it by.
   HWND after = HWND_TOP;
   for (HWND control : order) {
-    ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = control;
+    for (HWND placed : {static_cast<HWND>(::RemovePropW(control, win32::kNamingLabel)), control}) {
+      if (placed == nullptr) continue;
+      ::SetWindowPos(placed, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = placed;
+    }
   }
   if (!order.empty()) impl_->lastFocus = order.front();
   // Again with the menu bar, and with the controls' extent known.

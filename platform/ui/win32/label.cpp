@@ -71,10 +71,12 @@ Label::~Label() {
 }
 
 // Win32 has no link from a static control to the edit it names: the accessible name of
-// an edit comes from the static control just before it in the window order, which the
-// form's tab order (FinishControls) sets for the controls it walks, not the labels.
-// Nothing is recorded.
-void Label::SetFocusControl(Edit*) {}
+// an edit (what a screen reader says of it) comes from the static control just before it
+// in the z-order. The edit keeps its label until the form puts the controls in the tab
+// order (FinishControls), and the label just before it then.
+void Label::SetFocusControl(Edit* edit) {
+  ::SetPropW(edit->Internals().window, win32::kNamingLabel, impl_->window);
+}
 
 void Label::SetText(const std::string& bytes) {
   ::SetWindowTextW(impl_->window, win32::FromUtf8(bytes).c_str());

@@ -31,6 +31,10 @@ std::string ToAnsi(const std::wstring& text);
 // The window text of a window, whole.
 std::wstring WindowText(HWND window);
 
+// The property of an edit that holds the label naming it (Label::SetFocusControl), until
+// the form puts the label just before the edit in the z-order (FinishControls).
+inline constexpr wchar_t kNamingLabel[] = L"TambletNamingLabel";
+
 // The design's numbers are pixels at this many dots per inch; a window shows them
 // scaled to its own (scale.cpp makes every size the backend gives a window).
 constexpr int kDesignDpi = 96;
