@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/Kvz_setup.h"
@@ -60,6 +64,11 @@ void DismissNextBox(BoxSeen& seen) {
     seen.caption = box->windowTitle();
     seen.text = box->text();
     seen.detail = box->informativeText();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      const int whole = label->fontMetrics().horizontalAdvance(label->text());
+      const int widest = QGuiApplication::primaryScreen()->availableGeometry().width() * 5 / 8;
+      seen.detailUnwrappedOrWidest = label->width() >= std::min(whole, widest);
+    }
     seen.icon = box->icon();
     seen.buttonCount = int(box->buttons().size());
     seen.okButton = box->button(QMessageBox::Ok) != nullptr;

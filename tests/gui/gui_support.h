@@ -72,6 +72,9 @@ struct BoxSeen {
   QString caption;
   QString text;
   QString detail;  // the second line, below the text
+  // Whether the second line is shown unwrapped, or the box is as wide as a screen allows it
+  // (five eighths of it) and the line is wrapped only because it is longer.
+  bool detailUnwrappedOrWidest = true;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttonCount = 0;
   bool okButton = false;

@@ -162,6 +162,7 @@ class MainWindowTest : public QObject {
       detail = detail.arg(QString::fromStdString(engine::StartDir.value_or("")));
     }
     QCOMPARE(seen.detail, detail);
+    QVERIFY2(seen.detailUnwrappedOrWidest, "the box does not grow with its second line");
     QCOMPARE(seen.caption, QStringLiteral("Tamblet "));
     QVERIFY(!Exists("out1.html"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);

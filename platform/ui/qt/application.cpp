@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTranslator>
+#include <algorithm>
 
 #include "platform/errors.h"
 #include "platform/ui/common/caption_width.h"
@@ -100,6 +102,12 @@ void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::stri
     box.setInformativeText(qt::ToText(detail));
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
       label->setTextFormat(Qt::PlainText);
+      // The box grows with the longer line, as the system's own boxes do, up to five
+      // eighths of the screen; only a longer line is wrapped.
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      const int most = screen != nullptr ? screen->availableGeometry().width() * 5 / 8 : 500;
+      const int whole = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+      label->setMinimumWidth(std::min(whole, most));
     }
   }
   box.setWindowModality(Qt::ApplicationModal);
