@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/text_file.h"
 
@@ -44,8 +45,10 @@ std::string PageName(std::int64_t number, const std::string& base) {
   return base + std::to_string(number) + ".html";
 }
 
-void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
-  name = PageName(number, base);
+namespace {
+
+// Creates the empty page name, truncating an old one, with the per-line routines' handle.
+void CreatePage(const std::string& name) {
   BindPage(name);
   try {
     PageFile.CreateFresh();
@@ -56,14 +59,24 @@ void MakeOutputFile(std::string& name, std::int64_t number, const std::string& b
   }
 }
 
+}  // namespace
+
+void MakeOutputFile(std::string& name, std::int64_t number, const std::string& base) {
+  name = PageName(number, base);
+  CreatePage(name);
+}
+
 void AppendLine(std::string_view text, const std::string& name) {
   if (PageFile.Name() != name) BindPage(name);
   AppendToPage(text);
 }
 
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
-  lock_.Take(PageName(number, base));
-  MakeOutputFile(name, number, base);
+  // The name made once for the lock and the page.
+  std::string page = PageName(number, base);
+  lock_.Take(page);
+  name = std::move(page);
+  CreatePage(name);
   name_ = &name;
   binds_ = PageBinds;
 }

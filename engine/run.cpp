@@ -172,6 +172,7 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   WholePages wholePages(source.pageBytes);
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
+  const std::int64_t atOnce = sink.LinesAtOnce();
   FileNo = 0;
   // CurLine is the line read last. Lines passed without a copy leave it to be set from
   // the source when the page ends or the run stops.
@@ -194,9 +195,8 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
         // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
         // they stand, as many at once as the sink takes and as come before the block.
         if (LineNo + 1 != InsertLine) {
-          const std::int64_t most = LineNo < InsertLine
-                                        ? std::min(InsertLine - 1 - LineNo, sink.LinesAtOnce())
-                                        : sink.LinesAtOnce();
+          const std::int64_t most =
+              LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
           std::string_view lines;
           if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
             sink.Lines(lines);

@@ -185,32 +185,6 @@ void TextFile::NextLine(std::string& line) {
   SkipToNextLine();
 }
 
-std::int64_t TextFile::PassWholeLines(std::int64_t most, std::string_view& lines) {
-  lines = {};
-  if (mode_ != Mode::Reading || lineEnds_ != LineEnds::Cr) return 0;
-  const char* data = readBuffer_.get();
-  const std::size_t begin = pos_;
-  std::size_t at = pos_;
-  std::size_t last = at;
-  std::int64_t passed = 0;
-  while (passed < most && at < endByte_) {
-    const void* cr = std::memchr(data + at, kCR, endByte_ - at);
-    if (cr == nullptr) break;
-    const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
-    if (next >= len_ || data[next] != kLF) break;
-    last = at;
-    at = next + 1;
-    ++passed;
-  }
-  if (passed == 0) return 0;
-  lines = {data + begin, at - begin};
-  lastBegin_ = last;
-  lastSize_ = at - 2 - last;
-  lastKept_ = false;
-  pos_ = at;
-  return passed;
-}
-
 std::int64_t TextFile::SkipLines(std::uint64_t& textBytes) {
   std::int64_t lines = 0;
   while (!AtFileEnd()) {
@@ -287,11 +261,7 @@ void TextFile::AppendLine(std::string_view text) {
   CloseText();
 }
 
-void TextFile::AppendEndedLine(std::string_view line) {
-  if (mode_ == Mode::Closed) {
-    sawCr_ = sawLf_ = false;
-    if (file_.AppendAgain(line.data(), line.size())) return;
-  }
+void TextFile::AppendEndedLineOpening(std::string_view line) {
   OpenForAppend();
   PutText(line);
   CloseText();

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,8 @@ class TextFile {
   // ends at a CR alone, a 0x1A or the end of the file), with lines ending at a lone LF
   // too, or when the handle is not open for reading; NextLine then takes it. The view is
   // good until the next read. LastLine gives the last line passed.
+  // Written in line (below the class): the call made for every line of a page written line
+  // by line.
   std::int64_t PassWholeLines(std::int64_t most, std::string_view& lines);
   // The text (break not included) of the last line PassWholeLines passed since the open,
   // kept when later reads overwrite the bytes it was in; empty before any.
@@ -125,7 +128,14 @@ class TextFile {
   void AppendLine(std::string_view text);
   // AppendLine for a line that holds its CR LF already (line: the text, then CR LF): the
   // same calls and failures, with the bytes handed over from where they are.
-  void AppendEndedLine(std::string_view line);
+  // Written in line: with line-by-line pages this is the call made for every line.
+  void AppendEndedLine(std::string_view line) {
+    if (mode_ == Mode::Closed) {
+      sawCr_ = sawLf_ = false;
+      if (file_.AppendAgain(line.data(), line.size())) return;
+    }
+    AppendEndedLineOpening(line);
+  }
 
   // Hands over held bytes and closes; the file is released even when that fails.
   void CloseText();
@@ -151,6 +161,8 @@ class TextFile {
   std::size_t BytesBeforeBreak();
   std::size_t BytesBeforeCrOrLf();  // the same with LineEnds::CrOrLf
   void Flush();
+  // AppendEndedLine where the file is not taken again as it was: opened by name.
+  void AppendEndedLineOpening(std::string_view line);
 
   std::string name_;
   Mode mode_ = Mode::Closed;
@@ -180,5 +192,31 @@ class TextFile {
   std::unique_ptr<char[]> writeBuffer_;
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };
+
+inline std::int64_t TextFile::PassWholeLines(std::int64_t most, std::string_view& lines) {
+  lines = {};
+  if (mode_ != Mode::Reading || lineEnds_ != LineEnds::Cr) return 0;
+  const char* data = readBuffer_.get();
+  const std::size_t begin = pos_;
+  std::size_t at = pos_;
+  std::size_t last = at;
+  std::int64_t passed = 0;
+  while (passed < most && at < endByte_) {
+    const void* cr = std::memchr(data + at, '\r', endByte_ - at);
+    if (cr == nullptr) break;
+    const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+    if (next >= len_ || data[next] != '\n') break;
+    last = at;
+    at = next + 1;
+    ++passed;
+  }
+  if (passed == 0) return 0;
+  lines = {data + begin, at - begin};
+  lastBegin_ = last;
+  lastSize_ = at - 2 - last;
+  lastKept_ = false;
+  pos_ = at;
+  return passed;
+}
 
 }  // namespace platform
