@@ -46,6 +46,19 @@ class RunTest : public ::testing::Test {
     });
   }
 
+  // Runs "src.html" with the block before line 2 into out1.html, ... and returns the page
+  // the run names as left incomplete when it stops ("" between pages), or "(not stopped)"
+  // when it ends without stopping.
+  std::string RunUntilStopped(const engine::RunOptions& options) {
+    try {
+      engine::StartDir = startDir_;
+      engine::Replicate("src.html", "2", "out", options);
+    } catch (const engine::RunStopped& stopped) {
+      return stopped.Page();
+    }
+    return "(not stopped)";
+  }
+
   // The pages base1.html, base2.html, ... that exist in the work folder.
   std::vector<std::string> Pages(const std::string& base = "out") {
     std::vector<std::string> pages;

@@ -466,13 +466,7 @@ TEST_F(RunTest, AStopEndsTheRunAtTheNextLineBoundary) {
           if (call == platform::sys::Call::Write && ++writes == at) stop = true;
           return platform::sys::Outcome::Happen();
         });
-    std::string page = "(not stopped)";
-    try {
-      engine::StartDir = startDir_;
-      engine::Replicate("src.html", "2", "out", options);
-    } catch (const engine::RunStopped& stopped) {
-      page = stopped.Page();
-    }
+    const std::string page = RunUntilStopped(options);
     platform::sys::SetFaultHook(nullptr);
     EXPECT_EQ(page, c.page);
     EXPECT_EQ(Pages(), Visibles(c.pages));
@@ -927,13 +921,7 @@ TEST_F(RunTest, AStopDuringTheCountsEndsTheRunAtTheNextRead) {
     options.stop = &stop;
     std::int64_t pagesBegun = 0;
     options.progress = [&pagesBegun](std::int64_t, std::int64_t) { ++pagesBegun; };
-    std::string page = "(not stopped)";
-    try {
-      engine::StartDir = startDir_;
-      engine::Replicate("src.html", "2", "out", options);
-    } catch (const engine::RunStopped& stopped) {
-      page = stopped.Page();
-    }
+    const std::string page = RunUntilStopped(options);
     platform::sys::SetFaultHook(nullptr);
     EXPECT_TRUE(stop) << "the stop was asked";
     EXPECT_EQ(page, "") << "stopped with no page incomplete";
