@@ -5,7 +5,9 @@
 #include "platform/ui/long_run.h"
 
 #include <QAction>
+#include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 
 #include "app/kvz.h"
@@ -48,6 +50,16 @@ struct Shown {
   bool enabled;
   bool readOnly;
 };
+
+// The grey level (0 black, 255 white) of the darkest pixel of a picture: its text's, on a
+// button.
+int Darkest(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  }
+  return darkest;
+}
 
 // Every control and menu item of both windows, as each shows now, named.
 std::vector<std::pair<std::string, Shown>> Controls() {
@@ -162,9 +174,14 @@ class LongRunTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
     std::vector<std::pair<std::string, Shown>> during;
     QWidget* focusDuring = nullptr;
+    // "Обзор...", which has the focus neither before nor during the run, as drawn: greyed
+    // out during it, not merely refusing clicks.
+    const QImage browseBefore = Widget(Form1->Button2)->grab().toImage();
+    QImage browseDuring;
     OnceAtPage3([&] {
       during = Controls();
       focusDuring = QApplication::focusWidget();
+      browseDuring = Widget(Form1->Button2)->grab().toImage();
     });
     QTest::keyClick(Widget(Form1->Button1), Qt::Key_Return);
     QVERIFY2(!during.empty(), "the run was over before the checks");
@@ -180,6 +197,9 @@ class LongRunTest : public QObject {
     };
     QCOMPARE(Describe(during), Describe(expected));
     QVERIFY(focusDuring != Widget(Form1->Button1));
+    QVERIFY2(Darkest(browseDuring) > Darkest(browseBefore) + 40,
+             "\"Обзор...\" is not greyed out during the run");
+    QCOMPARE(Widget(Form1->Button2)->grab().toImage(), browseBefore);
     QCOMPARE(Describe(Controls()), Describe(before));
     QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
     QCOMPARE(Widget(Form2)->focusWidget(), settingsFocus);

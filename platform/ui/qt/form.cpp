@@ -33,9 +33,15 @@ void Connect(Sender* sender, Signal signal, QObject* context, std::function<void
                    [handler = std::move(handler)] { Application::Instance().Call(handler); });
 }
 
+// The text of an enabled control, in an active window or not; a disabled one keeps the
+// style's greyed text, so that a control that does nothing (during a run) looks it.
 void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles) {
   QPalette palette = widget->palette();
-  for (QPalette::ColorRole role : roles) palette.setColor(role, qt::ToQColor(color));
+  for (QPalette::ColorRole role : roles) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, role, qt::ToQColor(color));
+    }
+  }
   widget->setPalette(palette);
 }
 
