@@ -1,11 +1,21 @@
 // What the two file layers (files_posix.cpp, files_win.cpp) give the part of the layer
-// that is written once for both (files.cpp).
+// that is written once for both (files.cpp), and the Win32 files of the layer (through
+// files_shared_win.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "platform/files.h"
+
+namespace platform {
+
+// Raises the failure of the system's last call on the file name as InOutError: errno's on
+// POSIX, with errno kept as the system's number and its code translated (CodeFromErrno);
+// GetLastError's on Windows, the code and the system's number one.
+[[noreturn]] void RaiseLastError(const std::string& name);
+
+}  // namespace platform
 
 namespace platform::internal {
 
