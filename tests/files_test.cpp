@@ -237,6 +237,24 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
+// A handle opened again, in any way, lets its former file go first: another handle may then
+// write it, and only the handle's new file is open.
+TEST(FileSharing, AnOpenLetsTheHandlesFormerFileGo) {
+  TempDir dir;
+  const std::string former = dir.File("former.html");
+  const std::string next = dir.File("next.html");
+  WriteBytes(next, "line\r\n");
+  for (Access access : {Access::Read, Access::Append, Access::CreateFresh}) {
+    WriteBytes(former, "line\r\n");
+    platform::OsFile handle;
+    handle.Open(former, access);
+    handle.Open(next, Access::Read);
+    EXPECT_EQ(OpenCode(former, Access::CreateFresh), 0) << static_cast<int>(access);
+    EXPECT_EQ(platform::OpenFileCount(), 1u) << static_cast<int>(access);
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
 // A failed call carries the system's own number, which a front end gives the system's words
 // for, and the name of the file it concerns, whichever step failed: the open, a read, a
 // write or the close.
