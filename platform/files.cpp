@@ -6,21 +6,6 @@
 
 namespace platform {
 
-bool OsFile::StartOpen(const std::string& name, Access access) {
-  if (access == Access::Append && known_ && name == name_) {
-    AppendAgain();
-    return true;
-  }
-  CloseQuietly();
-  known_ = false;
-  writing_ = access != Access::Read;
-  if (name.empty()) {
-    open_ = true;
-    return true;
-  }
-  return false;
-}
-
 void OsFile::Write(const char* data, std::size_t size) {
   if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
   internal::WriteAll(file_.Get(), data, size, name_);

@@ -15,6 +15,23 @@ namespace platform {
 // GetLastError's on Windows, the code and the system's number one.
 [[noreturn]] void RaiseLastError(const std::string& name);
 
+// What every open does first, the same on each system. Written here, where each system's
+// open sees it, so that the open of every page makes it in line.
+inline bool OsFile::StartOpen(const std::string& name, Access access) {
+  if (access == Access::Append && known_ && name == name_) {
+    AppendAgain();
+    return true;
+  }
+  CloseQuietly();
+  known_ = false;
+  writing_ = access != Access::Read;
+  if (name.empty()) {
+    open_ = true;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace platform
 
 namespace platform::internal {
