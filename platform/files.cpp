@@ -6,6 +6,17 @@
 
 namespace platform {
 
+void OsFile::Write(const char* data, std::size_t size) {
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  internal::WriteAll(file_.Get(), data, size, name_);
+}
+
+void OsFile::Close() {
+  if (!open_) return;
+  Unregister();
+  if (!file_.Close()) RaiseLastError(name_);
+}
+
 FileReplacement::~FileReplacement() { Abandon(); }
 
 void FileReplacement::Write(const char* data, std::size_t size) {

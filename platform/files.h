@@ -150,8 +150,13 @@ class OsFile {
   // which is then raised as InOutError.
   void Close();
 
-  // Closes the file, if open, ignoring any failure. Never throws.
-  void CloseQuietly() noexcept;
+  // Closes the file, if open, ignoring any failure. Never throws. Written here, so that
+  // the reopen of every line of a page (AppendAgain) makes it in line.
+  void CloseQuietly() noexcept {
+    if (!open_) return;
+    Unregister();
+    file_.Reset();
+  }
 
   bool IsOpen() const noexcept { return open_; }
 
@@ -160,6 +165,10 @@ class OsFile {
   // Open, with the page lock taken first when locked.
   void OpenFile(const std::string& name, Access access, bool locked);
 #endif
+  // What every open does first, on each system: an append by the name of the last open
+  // is AppendAgain; otherwise the file open is closed quietly, and the empty name opens
+  // the absent standard stream. True when that was the whole open.
+  bool StartOpen(const std::string& name, Access access);
   // Takes the file out of the sharing table (on Windows, out of the count of open files);
   // the caller then closes the handle.
   void Unregister() noexcept;
@@ -228,9 +237,5 @@ class FileReplacement {
   // not ask.
   [[maybe_unused]] bool replacing_ = false;
 };
-
-// Number of files in the sharing table: the files this process has open through the
-// layer. Tests use it to check that a failure left nothing open.
-std::size_t OpenFileCount();
 
 }  // namespace platform

@@ -1,11 +1,38 @@
 // What the two file layers (files_posix.cpp, files_win.cpp) give the part of the layer
-// that is written once for both (files.cpp).
+// that is written once for both (files.cpp), and the Win32 files of the layer (through
+// files_shared_win.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "platform/files.h"
+
+namespace platform {
+
+// Raises the failure of the system's last call on the file name as InOutError: errno's on
+// POSIX, with errno kept as the system's number and its code translated (CodeFromErrno);
+// GetLastError's on Windows, the code and the system's number one.
+[[noreturn]] void RaiseLastError(const std::string& name);
+
+// What every open does first, the same on each system. Written here, where each system's
+// open sees it, so that the open of every page makes it in line.
+inline bool OsFile::StartOpen(const std::string& name, Access access) {
+  if (access == Access::Append && known_ && name == name_) {
+    AppendAgain();
+    return true;
+  }
+  CloseQuietly();
+  known_ = false;
+  writing_ = access != Access::Read;
+  if (name.empty()) {
+    open_ = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform
 
 namespace platform::internal {
 

@@ -13,6 +13,7 @@
 #include "platform/files_shared_posix.h"
 #include "platform/syscalls_posix.h"
 #include "platform/temporary_name.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -53,9 +54,9 @@ int CodeFromErrno(int error) {
   throw InOutError(CodeFromErrno(error), name, error);
 }
 
-namespace {
+void RaiseLastError(const std::string& name) { RaiseFromError(errno, name); }
 
-[[noreturn]] void RaiseFromErrno(const std::string& name) { RaiseFromError(errno, name); }
+namespace {
 
 // A write past the file-size limit would kill the process with SIGXFSZ in the middle of
 // a line; ignored, it fails with EFBIG, which is reported as a full disk. Done when the
@@ -153,7 +154,7 @@ int CodeForMissing(const std::string& name) {
 void internal::WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
     ssize_t put = sys::Write(fd, data, size);
-    if (put < 0) RaiseFromErrno(name);
+    if (put < 0) RaiseLastError(name);
     if (put == 0) throw InOutError(codes::kDiskFull, name);
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -176,7 +177,7 @@ namespace {
 // The failure of an open of name, which found nothing under it when errno is ENOENT.
 [[noreturn]] void RaiseOpenFailure(const std::string& name) {
   if (errno == ENOENT) throw InOutError(CodeForMissing(name), name, ENOENT);
-  RaiseFromErrno(name);
+  RaiseLastError(name);
 }
 
 // Whether the sharing rule refuses another handle of the file of users, for writing or not.
@@ -195,17 +196,7 @@ void OsFile::CreateLocked(const std::string& name) {
 }
 
 void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
-  if (access == Access::Append && known_ && name == name_) {
-    AppendAgain();
-    return;
-  }
-  CloseQuietly();
-  known_ = false;
-  writing_ = access != Access::Read;
-  if (name.empty()) {
-    open_ = true;
-    return;
-  }
+  if (StartOpen(name, access)) return;
   if (name.find('\0') != std::string::npos) throw InOutError(codes::kInvalidFilename, name);
   name_ = name;
 
@@ -218,14 +209,14 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   if (!file.IsValid()) RaiseOpenFailure(name_);
   if (locked) LockPage(file.Get(), name_);
   struct stat info;
-  if (sys::Fstat(file.Get(), &info) != 0) RaiseFromErrno(name_);
+  if (sys::Fstat(file.Get(), &info) != 0) RaiseLastError(name_);
   if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, name_);
   device_ = info.st_dev;
   inode_ = info.st_ino;
   Users* users = Find(device_, inode_, slot_);
   if (Refused(users, writing_)) throw InOutError(codes::kSharingViolation, name_);
   if (access == Access::CreateFresh && info.st_size != 0 && sys::Ftruncate(file.Get(), 0) != 0) {
-    RaiseFromErrno(name_);
+    RaiseLastError(name_);
   }
   if (users == nullptr) users = &Add(device_, inode_, slot_);
   (writing_ ? users->writers : users->readers) += 1;
@@ -256,14 +247,9 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
   ssize_t got = sys::Read(file_.Get(), buffer, size);
   if (got < 0) {
     if (errno == EPIPE) return 0;
-    RaiseFromErrno(name_);
+    RaiseLastError(name_);
   }
   return static_cast<std::size_t>(got);
-}
-
-void OsFile::Write(const char* data, std::size_t size) {
-  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
-  internal::WriteAll(file_.Get(), data, size, name_);
 }
 
 void OsFile::Unregister() noexcept {
@@ -274,18 +260,6 @@ void OsFile::Unregister() noexcept {
   open_ = false;
 }
 
-void OsFile::Close() {
-  if (!open_) return;
-  Unregister();
-  if (!file_.Close()) RaiseFromErrno(name_);
-}
-
-void OsFile::CloseQuietly() noexcept {
-  if (!open_) return;
-  Unregister();
-  file_.Reset();
-}
-
 // Write and Close written out in line, and every call of this file made in line too: this
 // is the call made for every line of a page.
 [[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
@@ -293,7 +267,7 @@ void OsFile::CloseQuietly() noexcept {
   ssize_t put = sys::Write(file_.Get(), data, size);
   if (put != static_cast<ssize_t>(size)) {
     try {
-      if (put < 0) RaiseFromErrno(name_);
+      if (put < 0) RaiseLastError(name_);
       if (put == 0) throw InOutError(codes::kDiskFull, name_);
       internal::WriteAll(file_.Get(), data + put, size - static_cast<std::size_t>(put), name_);
     } catch (...) {
@@ -304,7 +278,7 @@ void OsFile::CloseQuietly() noexcept {
   // As Close: the entry AppendAgain left at slot_ is there still.
   table.users[slot_].writers -= 1;
   open_ = false;
-  if (!file_.Close()) RaiseFromErrno(name_);
+  if (!file_.Close()) RaiseLastError(name_);
   return true;
 }
 
@@ -328,7 +302,7 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
   for (int links = 0;; ++links) {
     if (sys::Lstat(path.c_str(), &info) != 0) {
       // A missing folder on the way is found, and named, by the create that follows.
-      if (errno != ENOENT) RaiseFromErrno(path);
+      if (errno != ENOENT) RaiseLastError(path);
       exists = false;
       return path;
     }
@@ -344,7 +318,7 @@ std::string FollowLinks(const std::string& name, struct stat& info, bool& exists
     for (;; room *= 2) {
       target.resize(room);
       got = sys::Readlink(path.c_str(), target.data(), target.size());
-      if (got < 0) RaiseFromErrno(path);
+      if (got < 0) RaiseLastError(path);
       if (static_cast<std::size_t>(got) < room) break;
     }
     target.resize(static_cast<std::size_t>(got));
@@ -376,7 +350,7 @@ void FileReplacement::Open(const std::string& name) {
     // asks the system exactly what a write would need (owner, mode, ACLs, capabilities
     // such as root's, the mount) and changes nothing.
     FileHandle target(sys::Open(target_.c_str(), O_WRONLY | kOpenFlags, 0));
-    if (!target.IsValid() || !target.Close()) RaiseFromErrno(target_);
+    if (!target.IsValid() || !target.Close()) RaiseLastError(target_);
   }
   mode_t mode = exists ? (info.st_mode & 07777) : 0666;
   for (int tries = 0;; ++tries) {
@@ -397,7 +371,7 @@ void FileReplacement::Open(const std::string& name) {
       return;
     }
     if (errno == ENOENT) throw InOutError(CodeForMissing(temporary), target_);
-    RaiseFromErrno(target_);
+    RaiseLastError(target_);
   }
   // Created files get the permission bits the process's mask leaves; the new file is to
   // have the old one's.
@@ -421,7 +395,7 @@ void FileReplacement::CommitTemporary() {
 
   // The rename lasts once the folder that records it is on the disk too.
   FileHandle folder(sys::Open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags, 0));
-  if (!folder.IsValid()) RaiseFromErrno(target_);
+  if (!folder.IsValid()) RaiseLastError(target_);
   int synced = sys::Fsync(folder.Get());
   int error = errno;
   folder.Reset();

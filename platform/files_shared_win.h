@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/files_internal.h"
+
 namespace platform {
 
 // The name as the system's wide calls take it. Every name the layer opens, makes,
@@ -17,9 +19,8 @@ std::wstring WideName(const std::string& name);
 
 // Raises the failure of a call on the file name as InOutError with the system's code: the
 // program's messages were written for these very numbers, so the code and the system's
-// number are one. RaiseLastError raises GetLastError's.
+// number are one. RaiseLastError (files_internal.h) raises GetLastError's.
 [[noreturn]] void Raise(DWORD code, const std::string& name);
-[[noreturn]] void RaiseLastError(const std::string& name);
 
 // NO_ERROR when handle is a file on a disk; ERROR_ACCESS_DENIED for a console, a device
 // or a pipe, which the program neither reads nor writes; the system's code when it cannot

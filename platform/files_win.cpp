@@ -16,6 +16,7 @@
 #include "platform/files_shared_win.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
+#include "platform/testing.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
@@ -116,17 +117,7 @@ FileHandle OpenDiskFile(const std::wstring& wide, const std::string& name, Acces
 }  // namespace
 
 void OsFile::Open(const std::string& name, Access access) {
-  if (access == Access::Append && known_ && name == name_) {
-    AppendAgain();
-    return;
-  }
-  CloseQuietly();
-  known_ = false;
-  writing_ = access != Access::Read;
-  if (name.empty()) {
-    open_ = true;
-    return;
-  }
+  if (StartOpen(name, access)) return;
   wideName_ = WideName(name);
   name_ = name;
   file_ = OpenDiskFile(wideName_, name_, access);
@@ -159,26 +150,9 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
-void OsFile::Write(const char* data, std::size_t size) {
-  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
-  internal::WriteAll(file_.Get(), data, size, name_);
-}
-
 void OsFile::Unregister() noexcept {
   if (file_.IsValid()) --openCount;
   open_ = false;
-}
-
-void OsFile::Close() {
-  if (!open_) return;
-  Unregister();
-  if (!file_.Close()) RaiseLastError(name_);
-}
-
-void OsFile::CloseQuietly() noexcept {
-  if (!open_) return;
-  Unregister();
-  file_.Reset();
 }
 
 // Every call of this file made in line: this is the call made for every line of a page.

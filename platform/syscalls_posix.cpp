@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/testing.h"
+
 namespace platform::sys {
 namespace {
 

@@ -22,11 +22,9 @@ namespace platform::sys {
 inline int Open(const char* name, int flags, mode_t mode);
 // The file's device, inode, type and size (the other fields are zero). Made with statx,
 // asking for no more than that; where the system refuses statx (ENOSYS, or EPERM from a
-// sandbox), with fstat, and with fstat from then on.
+// sandbox), with fstat, and with fstat from then on (tests see and reset the choice
+// through platform/testing.h).
 int Fstat(int fd, struct stat* info);
-// True once Fstat has turned to fstat. Tests reset the choice.
-bool FstatFallback();
-void ResetFstatFallback();
 int Stat(const char* name, struct stat* info);
 // The entry itself when name is a symbolic link.
 int Lstat(const char* name, struct stat* info);

@@ -1,6 +1,7 @@
 #include "platform/wide_text_win.h"
 
 #include "platform/errors.h"
+#include "platform/testing.h"
 
 namespace platform {
 

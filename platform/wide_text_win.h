@@ -41,16 +41,4 @@ std::string FromWide(UINT codePage, const std::wstring& text);
 std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,
                                       const std::wstring& shortName, std::string& whyNot);
 
-namespace detail {
-// The system's calls the conversions make: GetACP, WideCharToMultiByte and
-// MultiByteToWideChar unless a test puts its own in their place, to convert as Windows
-// does with an ANSI code page the machine running the tests does not have.
-struct TextCalls {
-  UINT(WINAPI* ansiCodePage)();
-  int(WINAPI* wideToBytes)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL);
-  int(WINAPI* bytesToWide)(UINT, DWORD, LPCCH, int, LPWSTR, int);
-};
-extern TextCalls textCalls;
-}  // namespace detail
-
 }  // namespace platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that includes follow the layers: each folder includes only itself and the
-# layers below it, and only platform/ui/qt names Qt.
+# layers below it, only tests include a folder's testing.h, and only platform/ui/qt
+# names Qt.
 # Usage: check_layers.sh [REPO_ROOT]   (default: the repository this script is in)
 #
 # Rule 1, over the .h and .cpp files of platform/, settings/, engine/, cli/ and app/: an
@@ -17,9 +18,12 @@
 # form API's headers, not the folders below it. Names are taken from the repository
 # root, but a bare file name and one that starts with "./" or "../", which are taken
 # from the including file's folder.
-# Rule 2, over those folders and bench/: no Qt header (#include <Q...>) outside
+# Rule 2, over the same files: a folder's testing.h, which declares what only tests reach
+# (the hooks and counts they put in the system's place), is included only by the .cpp
+# files of that folder, which implement it; tests, outside these folders, include it.
+# Rule 3, over those folders and bench/: no Qt header (#include <Q...>) outside
 # platform/ui/qt/.
-# Rule 3, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
+# Rule 4, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
 # only in the Win32 files of platform/, cli/ and bench/ (named *_win.cpp or *_win.h) and
 # in platform/ui/win32/.
 # Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
@@ -49,6 +53,11 @@ awk '
     if (path ~ /^platform\//) return "platform"
     if (path ~ /^(settings|engine|cli|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
     return "outside the layers"
+  }
+  function folder(path,    dir) {
+    dir = path
+    sub(/\/[^\/]*$/, "", dir)
+    return dir
   }
   # The name as it stands from the repository root, with "." and ".." taken out.
   function fromRoot(file, name,    dir, parts, n, i, out, depth, stack) {
@@ -86,9 +95,15 @@ awk '
     name = $0
     sub(/^[^"]*"/, "", name)
     sub(/".*/, "", name)
-    to = layer(fromRoot(FILENAME, name))
+    target = fromRoot(FILENAME, name)
+    to = layer(target)
     if (index(allowed[from], " " to " ") == 0) {
       printf "%s:%d: include \"%s\" goes against the layers\n", FILENAME, FNR, name
+      bad = 1
+    } else if (target ~ /(^|\/)testing\.h$/ &&
+               (FILENAME !~ /\.cpp$/ || folder(FILENAME) != folder(target))) {
+      printf "%s:%d: include \"%s\" is for tests (and the .cpp files beside it)\n",
+             FILENAME, FNR, name
       bad = 1
     }
     next

@@ -37,6 +37,10 @@ put "$bad/app/kvz.cpp" '#include "platform/ui/form.h"' '  #  include "platform/u
     '#include "tests/support/test_support.h"' '#include "platform/ui/common/tab_order.h"'
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
 put "$bad/platform/text_file.cpp" '#include "platform/text_file.h"' '#include <windows.h>'
+put "$bad/platform/page_lock.h" '#include "platform/testing.h"' '#include "testing.h"'
+put "$bad/engine/replay.cpp" '#include "platform/testing.h"'
+put "$bad/platform/ui/win32/run_aside.cpp" '#include "platform/ui/common/testing.h"' \
+    '#include "../qt/testing.h"' '#include "platform/ui/win32/testing.h"'
 put "$bad/app/setup.cpp" '#include <commctrl.h>'
 put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "platform/ui/application.h"' \
     '#include "app/kvz.h"' '#include <QCoreApplication>' '#include <windows.h>'
@@ -59,6 +63,11 @@ app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
 app/kvz.cpp:4: include "platform/ui/common/tab_order.h" goes against the layers
 bench/replicate.cpp:2: include <QtCore> goes against the layers (Qt only under platform/ui/qt)
 platform/text_file.cpp:2: include <windows.h> goes against the layers (Windows only in the Win32 files)
+platform/page_lock.h:1: include "platform/testing.h" is for tests (and the .cpp files beside it)
+platform/page_lock.h:2: include "testing.h" is for tests (and the .cpp files beside it)
+engine/replay.cpp:1: include "platform/testing.h" is for tests (and the .cpp files beside it)
+platform/ui/win32/run_aside.cpp:1: include "platform/ui/common/testing.h" is for tests (and the .cpp files beside it)
+platform/ui/win32/run_aside.cpp:2: include "../qt/testing.h" goes against the layers
 app/setup.cpp:1: include <commctrl.h> goes against the layers (Windows only in the Win32 files)
 cli/tamblet_run.cpp:2: include "platform/ui/application.h" goes against the layers
 cli/tamblet_run.cpp:3: include "app/kvz.h" goes against the layers
@@ -93,6 +102,11 @@ put "$good/platform/ui/win32/form_win.cpp" '#include "platform/ui/win32/window.h
     '#include "platform/ui/common/tab_order.h"'
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
+put "$good/platform/syscalls_posix.cpp" '#include "platform/testing.h"'
+put "$good/platform/ui/qt/frame_extents.cpp" '#include "testing.h"' \
+    '#include "platform/ui/qt/testing.h"'
+put "$good/tests/files_test.cpp" '#include "platform/testing.h"' \
+    '#include "platform/ui/common/testing.h"'
 put "$good/bench/append_loop_win.cpp" '#include <windows.h>'
 put "$good/cli/terminal_win.cpp" '#include <windows.h>' '#include "cli/terminal.h"'
 put "$good/app/kvz.cpp" '#include "app/kvz.h"' '#include "engine/run.h"' \

@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/syscalls_posix.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
 

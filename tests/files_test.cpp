@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/page_lock.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "tests/files_platform.h"
 #include "tests/support/fault_plan.h"
@@ -232,6 +233,24 @@ TEST(FileSharing, SecondOpensFollowTheSharingRules) {
     WriteBytes(file, original);
     EXPECT_EQ(OpenCode(c.second, c.then), 0) << c.name << ": open again after the close";
     WriteBytes(file, original);
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A handle opened again, in any way, lets its former file go first: another handle may then
+// write it, and only the handle's new file is open.
+TEST(FileSharing, AnOpenLetsTheHandlesFormerFileGo) {
+  TempDir dir;
+  const std::string former = dir.File("former.html");
+  const std::string next = dir.File("next.html");
+  WriteBytes(next, "line\r\n");
+  for (Access access : {Access::Read, Access::Append, Access::CreateFresh}) {
+    WriteBytes(former, "line\r\n");
+    platform::OsFile handle;
+    handle.Open(former, access);
+    handle.Open(next, Access::Read);
+    EXPECT_EQ(OpenCode(former, Access::CreateFresh), 0) << static_cast<int>(access);
+    EXPECT_EQ(platform::OpenFileCount(), 1u) << static_cast<int>(access);
   }
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }

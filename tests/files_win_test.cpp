@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/page_lock.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "platform/wide_text_win.h"
 #include "tests/files_platform.h"

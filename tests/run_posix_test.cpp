@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "settings/settings_file.h"
 #include "tests/run_fixture.h"
 

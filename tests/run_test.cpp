@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/page_lock.h"
+#include "platform/testing.h"
 #include "tests/run_fixture.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/syscalls_posix.h"
+#include "platform/testing.h"
 #include "settings/settings_file.h"
 #include "tests/settings_save_faults.h"
 #include "tests/support/test_support.h"

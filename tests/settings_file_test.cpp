@@ -10,6 +10,7 @@
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
+#include "platform/testing.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "settings/settings_file.h"
 #include "tests/settings_save_faults.h"

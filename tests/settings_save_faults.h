@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "settings/settings_file.h"
 #include "tests/support/test_support.h"
 

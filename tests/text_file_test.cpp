@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
+#include "platform/testing.h"
 #include "tests/fuzz/line_model.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"

@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/native_text.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "engine/run.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
+#include "platform/testing.h"
 #include "settings/settings_file.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/test_support.h"

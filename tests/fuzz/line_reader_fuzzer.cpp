@@ -26,6 +26,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/str_to_int.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "settings/settings_file.h"
 

@@ -15,6 +15,7 @@
 #include "gui_support.h"
 #include "platform/ui/application.h"
 #include "platform/ui/common/run_aside.h"
+#include "platform/ui/common/testing.h"
 
 using namespace gui_test;
 

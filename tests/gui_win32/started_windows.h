@@ -12,6 +12,7 @@
 
 #include "app/Kvz_setup.h"
 #include "platform/ui/application.h"
+#include "platform/ui/win32/testing.h"
 #include "platform/ui/win32/win32.h"
 #include "tests/support/test_support.h"
 

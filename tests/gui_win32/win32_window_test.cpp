@@ -25,6 +25,7 @@
 #include "platform/native_text.h"
 #include "platform/page_lock.h"
 #include "platform/ui/application.h"
+#include "platform/ui/win32/testing.h"
 #include "platform/ui/win32/win32.h"
 #include "tests/design/windows_design.h"
 #include "tests/gui_win32/started_windows.h"

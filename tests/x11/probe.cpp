@@ -47,6 +47,7 @@
 
 #include "app/Kvz_setup.h"
 #include "platform/ui/qt/frame_extents.h"
+#include "platform/ui/qt/testing.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "platform/thread_files.h"
 #include "platform/ui/application.h"
+#include "platform/ui/common/testing.h"
 
 namespace platform::ui {
 

@@ -41,11 +41,6 @@ void KeepFocus(Form& form);
 // KeepFocus noted has it again.
 void PlaceFocus(Form& form, bool going);
 
-// Each state the run's progress display is told (ShowRunProgress), told to the hook first
-// while it is set (for tests; an error the hook raises is one of the display's).
-using RunProgressHook = void (*)(RunProgress state);
-void SetRunProgressHook(RunProgressHook hook) noexcept;
-
 // For the backend's Application::Terminate: while a run goes on, asks it to stop, makes
 // the program end once it has, and returns true (the event loop must go on meanwhile);
 // returns false when no run goes on.

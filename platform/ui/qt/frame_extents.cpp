@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/qt/testing.h"
+
 namespace platform::ui::qt {
 
 namespace {

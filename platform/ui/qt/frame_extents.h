@@ -18,10 +18,4 @@ void RequestFrameExtents(QWindow* window);
 // it does not answer, the margins are null and the caller fits the frame once the window is shown.
 QMargins FrameExtentsBeforeMapping(QWindow* window);
 
-// Each request sent ("asked") and each pause while its answer is awaited ("waited"), told
-// to the hook while it is set (for tests). Neither happens where no window manager that
-// answers the request runs.
-using FrameExtentsHook = void (*)(const char* step);
-void SetFrameExtentsHook(FrameExtentsHook hook);
-
 }  // namespace platform::ui::qt

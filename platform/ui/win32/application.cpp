@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/ui/common/run_aside.h"
+#include "platform/ui/win32/testing.h"
 #include "platform/ui/win32/win32.h"
 
 namespace platform::ui {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/ui/application.h"
+#include "platform/ui/win32/testing.h"
 #include "platform/ui/win32/win32.h"
 
 namespace platform::ui {

@@ -83,11 +83,6 @@ void DefaultToFocusedButton(HWND form, HWND focused);
 // returns when it is closed.
 void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT icon);
 
-// Where the error box's and a warning's text go instead of a box, while set (for tests):
-// the caption and the text as UTF-8.
-using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
-void SetErrorBoxHook(ErrorBoxHook hook);
-
 // Handles one message of the event loop as the forms expect: the dialog keys, then the
 // window's own procedure.
 void Dispatch(MSG& message);
@@ -100,16 +95,6 @@ bool HandleRunMessage(UINT message, WPARAM wParam);
 void ReleaseTaskbar();
 // Whether the wait cursor is to show over the forms (WaitCursor).
 bool WaitCursorShown();
-
-// Each call made to the program's taskbar button, told to the hook while it is set (for
-// tests) before it goes to the button: "state none", "state indeterminate", "state
-// normal", "state error", "value DONE of TOTAL". Made whether or not the shell has made
-// the button.
-using TaskbarHook = std::function<void(const std::string& call)>;
-void SetTaskbarHook(TaskbarHook hook);
-// Whether the calls reach a taskbar object: the shell told the owner window that it has
-// made the program's button ("TaskbarButtonCreated").
-bool TaskbarButtonReady();
 
 // The hidden owner window of every form: its title names the program on the taskbar.
 HWND OwnerWindow();

@@ -1,0 +1,41 @@
+// What the tests of the file layer and of the text conversions reach beyond what the
+// program uses: the count of open files, and the choices and calls they put in the
+// system's place. Only tests include this header, and the files that implement it
+// (the layer check holds the rest of the program to that).
+#pragma once
+
+#include <cstddef>
+
+#if defined(_WIN32)
+#include "platform/wide_text_win.h"
+#endif
+
+namespace platform {
+
+// Number of files in the sharing table: the files this process has open through the
+// layer. Tests use it to check that a failure left nothing open.
+std::size_t OpenFileCount();
+
+#if !defined(_WIN32)
+namespace sys {
+// True once Fstat (platform/syscalls_posix.h) has turned to fstat; the reset makes it try
+// statx again.
+bool FstatFallback();
+void ResetFstatFallback();
+}  // namespace sys
+#else
+namespace detail {
+// The system's calls the conversions of platform/wide_text_win.h make: GetACP,
+// WideCharToMultiByte and MultiByteToWideChar unless a test puts its own in their place,
+// to convert as Windows does with an ANSI code page the machine running the tests does
+// not have.
+struct TextCalls {
+  UINT(WINAPI* ansiCodePage)();
+  int(WINAPI* wideToBytes)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL);
+  int(WINAPI* bytesToWide)(UINT, DWORD, LPCCH, int, LPWSTR, int);
+};
+extern TextCalls textCalls;
+}  // namespace detail
+#endif
+
+}  // namespace platform
