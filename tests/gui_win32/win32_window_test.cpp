@@ -99,6 +99,18 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   wchar_t menu[32] = {};
   ::GetMenuStringW(::GetMenu(main), 0, menu, 32, MF_BYPOSITION);
   EXPECT_EQ(ToUtf8(menu), "&Опции");
+  // Its items, by position: a separator stands between the two commands.
+  HMENU options = ::GetSubMenu(::GetMenu(main), 0);
+  std::string items;
+  for (int i = 0; i < ::GetMenuItemCount(options); ++i) {
+    wchar_t item[32] = {};
+    ::GetMenuStringW(options, static_cast<UINT>(i), item, 32, MF_BYPOSITION);
+    const bool separator =
+        (::GetMenuState(options, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+    if (i > 0) items += '|';
+    items += separator ? "-" : ToUtf8(item);
+  }
+  EXPECT_EQ(items, "&Настройка|-|&Выход");
   EXPECT_EQ(boxes_, "") << "the settings file was read without error";
   EXPECT_EQ(Form2->Edit1->Text(), "tpl.kvz");
   EXPECT_EQ(Form2->Edit2->Text(), "#");
@@ -177,6 +189,21 @@ TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
     ::GetClientRect(control, &box);
     EXPECT_LE(needed.right, box.right) << ToUtf8(text);
     EXPECT_LE(needed.bottom, box.bottom) << ToUtf8(text);
+  }
+}
+
+// Each label is drawn in the colour of its design's font, its own or its window's: the
+// colour its window gives when the label asks how to draw its text (WM_CTLCOLORSTATIC).
+TEST_F(WindowTest, EachLabelIsDrawnInItsFontsColour) {
+  for (const design::Control& d : design::kControls) {
+    if (d.kind != design::Kind::Label) continue;
+    const HWND control = WindowOf(*d.control());
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::SendMessageW(::GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(control));
+    EXPECT_EQ(::GetTextColor(dc), platform::ui::win32::ToColorRef(d.font.color))
+        << design::NameOf(d);
+    ::DeleteDC(dc);
   }
 }
 

@@ -33,4 +33,15 @@ Button::~Button() = default;
 // id routes to.
 void Button::Click() { ::SendMessageW(impl_->window, BM_CLICK, 0, 0); }
 
+Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text, int tabOrder,
+                             Handler onClick) {
+  auto impl = std::make_unique<Button::Impl>();
+  WORD id = impl_->nextId++;
+  impl->window = win32::PlaceControl(*impl_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds,
+                                     win32::FromUtf8(text), id);
+  impl_->commands.emplace_back(id, std::move(onClick));
+  impl_->tabOrder.Add(tabOrder, impl->window);
+  return Keep<Button>(std::move(impl));
+}
+
 }  // namespace platform::ui

@@ -388,13 +388,11 @@ void Form::SetFont(const FontSpec& font) {
   impl_->textColor = win32::ToColorRef(font.color);
 }
 
-namespace {
+namespace win32 {
 
-// Creates a control of the form at its design place at the form's scale, in the form's
-// font, and makes the contents at least as large.
-HWND Place(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
-           const std::wstring& text, WORD id, DWORD exStyle = 0) {
-  const Bounds at = win32::Scale(bounds, form.dpi);
+HWND PlaceControl(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
+                  const std::wstring& text, WORD id, DWORD exStyle) {
+  const Bounds at = Scale(bounds, form.dpi);
   HWND control = ::CreateWindowExW(
       exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left - form.scrolled.x,
       at.top - form.scrolled.y, at.width, at.height, form.window,
@@ -408,102 +406,7 @@ HWND Place(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bou
   return control;
 }
 
-}  // namespace
-
-Label* Form::AddLabel(const char*, Bounds bounds, const std::string& text) {
-  auto impl = std::make_unique<Label::Impl>();
-  impl->window = Place(*impl_, L"STATIC", SS_LEFT | SS_NOPREFIX, bounds, win32::FromUtf8(text),
-                       impl_->nextId++);
-  impl->font = impl_->font;
-  Label* label = Keep<Label>(std::move(impl));
-  impl_->labels.push_back(label);
-  win32::FitLabelText(label->Internals());
-  return label;
-}
-
-Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
-                      const FontSpec& font) {
-  Label* label = AddLabel(name, bounds, text);
-  Label::Impl& impl = label->Internals();
-  impl.ownFont = font;
-  impl.font = win32::MakeFont(font, impl_->dpi);
-  impl.color = win32::ToColorRef(font.color);
-  impl.ownColor = true;
-  ::SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font), FALSE);
-  win32::FitLabelText(impl);
-  return label;
-}
-
-Edit* Form::AddEdit(const char*, Bounds bounds, int tabOrder, const std::string& hint) {
-  auto impl = std::make_unique<Edit::Impl>();
-  impl->window = Place(*impl_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, bounds, L"", impl_->nextId++,
-                       WS_EX_CLIENTEDGE);
-  // No limit to what the user types or pastes: the system's default would cut long names.
-  ::SendMessageW(impl->window, EM_LIMITTEXT, 0, 0);
-  if (!hint.empty()) {
-    std::wstring text = win32::FromUtf8(hint);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = impl_->window;
-    tool.uId = reinterpret_cast<UINT_PTR>(impl->window);
-    tool.lpszText = text.data();
-    ::SendMessageW(impl_->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
-  impl_->tabOrder.Add(tabOrder, impl->window);
-  return Keep<Edit>(std::move(impl));
-}
-
-Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text, int tabOrder,
-                             Handler onClick) {
-  auto impl = std::make_unique<Button::Impl>();
-  WORD id = impl_->nextId++;
-  impl->window =
-      Place(*impl_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, win32::FromUtf8(text), id);
-  impl_->commands.emplace_back(id, std::move(onClick));
-  impl_->tabOrder.Add(tabOrder, impl->window);
-  return Keep<Button>(std::move(impl));
-}
-
-Bevel* Form::AddBevel(const char*, Bounds bounds, BevelStyle) {
-  auto impl = std::make_unique<Bevel::Impl>();
-  // An etched line: the light and shadow edges of a raised one-pixel box.
-  impl->window = Place(*impl_, L"STATIC", SS_ETCHEDHORZ, bounds, L"", impl_->nextId++);
-  return Keep<Bevel>(std::move(impl));
-}
-
-MenuItem* Form::AddMenu(const char*, const std::string& text) {
-  if (impl_->menuBar == nullptr) {
-    impl_->menuBar = ::CreateMenu();
-    ::SetMenu(impl_->window, impl_->menuBar);
-  }
-  HMENU menu = ::CreatePopupMenu();
-  ::AppendMenuW(impl_->menuBar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
-                win32::FromUtf8(text).c_str());
-  ::DrawMenuBar(impl_->window);
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, menu, 0});
-  return Keep<MenuItem>(std::move(impl));
-}
-
-MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char*, const std::string& text,
-                                 Handler onClick) {
-  WORD id = impl_->nextId++;
-  HMENU popup = menu->Internals().menu;
-  ::AppendMenuW(popup, MF_STRING, id, win32::FromUtf8(text).c_str());
-  impl_->commands.emplace_back(id, std::move(onClick));
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, id});
-  return Keep<MenuItem>(std::move(impl));
-}
-
-MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char*) {
-  HMENU popup = menu->Internals().menu;
-  ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-  auto impl = std::make_unique<MenuItem::Impl>(MenuItem::Impl{impl_->window, popup, 0});
-  return Keep<MenuItem>(std::move(impl));
-}
-
-// The system's dialog has no name of its own.
-void Form::NameOpenDialog(OpenDialog&, const char*) {}
+}  // namespace win32
 
 void Form::FinishControls() {
   const std::vector<HWND> order = impl_->tabOrder.Controls();

@@ -88,4 +88,28 @@ void Label::SetText(const std::string& bytes) {
   win32::FitLabelText(*impl_);
 }
 
+Label* Form::AddLabel(const char*, Bounds bounds, const std::string& text) {
+  auto impl = std::make_unique<Label::Impl>();
+  impl->window = win32::PlaceControl(*impl_, L"STATIC", SS_LEFT | SS_NOPREFIX, bounds,
+                                     win32::FromUtf8(text), impl_->nextId++);
+  impl->font = impl_->font;
+  Label* label = Keep<Label>(std::move(impl));
+  impl_->labels.push_back(label);
+  win32::FitLabelText(label->Internals());
+  return label;
+}
+
+Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
+                      const FontSpec& font) {
+  Label* label = AddLabel(name, bounds, text);
+  Label::Impl& impl = label->Internals();
+  impl.ownFont = font;
+  impl.font = win32::MakeFont(font, impl_->dpi);
+  impl.color = win32::ToColorRef(font.color);
+  impl.ownColor = true;
+  ::SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font), FALSE);
+  win32::FitLabelText(impl);
+  return label;
+}
+
 }  // namespace platform::ui

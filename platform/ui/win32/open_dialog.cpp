@@ -79,4 +79,7 @@ bool OpenDialog::Execute() {
   return true;
 }
 
+// The system's dialog has no name of its own.
+void Form::NameOpenDialog(OpenDialog&, const char*) {}
+
 }  // namespace platform::ui

@@ -182,6 +182,16 @@ struct Form::Impl {
 
 }  // namespace platform::ui
 
+namespace platform::ui::win32 {
+
+// Creates a control of form (each control's file makes its own: label.cpp, edit.cpp, ...)
+// at its design place at the form's scale, in the form's font, and makes the contents at
+// least as large; the form lays it out again when its scale changes.
+HWND PlaceControl(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
+                  const std::wstring& text, WORD id, DWORD exStyle = 0);
+
+}  // namespace platform::ui::win32
+
 // What the backend's tests reach through the handles.
 namespace platform::ui::win32 {
 
