@@ -211,10 +211,11 @@ second_run() {
 { printf 'X\r\n'; cat big.html; } > "$dir/lock1.expected"
 for mode in "" --whole-pages; do
   m=(${mode:+"$mode"})
-  rm -f lock*.html "$dir/let-go"
+  rm -f lock*.html lock.held lock.let-go
   if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
     # The page is there before the run, so that strace knows its full name.
     : > lock1.html
+    rm -f "$dir/trace"
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
       strace -qq -o "$dir/trace" -P "$PWD/lock1.html" -e trace=write \
       -e inject=write:signal=STOP:when=2 "${run[@]}" --settings-dir "$dir/one" big.html 1 lock \
@@ -240,12 +241,12 @@ for mode in "" --whole-pages; do
       "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
   elif [ -n "$holder" ]; then
     printf 'X\r\n1\r\n' > lock1.html
-    "${run[@]:0:${#run[@]}-1}" "$holder" lock1.html "$dir/let-go" >"$dir/held" 2>&1 &
+    "${run[@]:0:${#run[@]}-1}" "$holder" lock1.html lock.held lock.let-go >"$dir/held" 2>&1 &
     locker=$!
-    until grep -q held "$dir/held" || ! kill -0 "$locker" 2>/dev/null; do sleep 0.01; done
-    check "second run $mode: the page's lock held" held "$(tr -d '\r' < "$dir/held")"
+    until [ -e lock.held ] || ! kill -0 "$locker" 2>/dev/null; do sleep 0.01; done
+    check "second run $mode: the page's lock held" yes "$([ -e lock.held ] && echo yes || echo no)"
     second_run "second run $mode" "${m[@]}"
-    touch "$dir/let-go"
+    touch lock.let-go
     wait "$locker"
     # Once the lock is let go, a run writes the page whole.
     "${run[@]}" "${m[@]}" --settings-dir "$dir/one" big.html 1 lock </dev/null >/dev/null 2>"$dir/first"
