@@ -3,12 +3,18 @@
 # standard output and standard error, and, for the runs that write, the pages byte for
 # byte; the runs both line by line and with --whole-pages; and, given the pseudo-terminal
 # helper, the progress line on a terminal.
-# Usage: tamblet_run_test.sh [--pty PTY_RUN] [EMULATOR] PATH_TO_TAMBLET_RUN
+# Usage: tamblet_run_test.sh [--pty PTY_RUN] [--holder PAGE_LOCK_HOLDER] [EMULATOR]
+#        PATH_TO_TAMBLET_RUN
 set -u
 shopt -s extglob
 pty=
 if [ "${1-}" = --pty ]; then
   pty=$2
+  shift 2
+fi
+holder=
+if [ "${1-}" = --holder ]; then
+  holder=$2
   shift 2
 fi
 run=("$@")
@@ -177,50 +183,80 @@ case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"
   --settings-dir "" src.html 2 out
 check "no page written by a wrong command line" "no" "$([ -e out1.html ] && echo yes || echo no)"
 
-# A long page, each line appended by its own open, write and close, so that a run is
-# still writing it when a second run or a signal comes: 200000 lines, and 8000 under Wine,
-# which is slower, and whose server keeps a descriptor for every open of a locked page
-# until the lock goes (Windows has no such limit).
-seq 1 "$([ "$emulated" = yes ] && echo 8000 || echo 200000)" | sed 's/$/\r/' > big.html
+# A page of many lines, for the runs that meet a page another run is writing.
+seq 1 1000 | sed 's/$/\r/' > big.html
 mkdir "$dir/one" "$dir/many"
 printf '%s/work/one.kvz\r\n#' "$dir" > "$dir/one/setup.ini"
 printf 'X\r\n#\r\n' > one.kvz
 printf '%s/work/many.kvz\r\n#' "$dir" > "$dir/many/setup.ini"
 for k in $(seq 1 30); do printf 'block %d\r\n#\r\n' "$k"; done > many.kvz
-# started NAME PID PAGE: waits until the run PID has begun writing PAGE; false (and the
-# case is failed) when the run ended first.
-started() {
-  until [ -s "$3" ]; do
-    if ! kill -0 "$2" 2>/dev/null; then
-      check "$1: the run was still writing $3" yes no
-      return 1
-    fi
-    sleep 0.01
-  done
-}
 
+# second_run NAME MODE...: a second run onto lock1.html, which another run is writing,
+# stops there with a clear error and leaves the page as it was.
+second_run() {
+  local name=$1 before err rc
+  shift
+  before=$(od -c < lock1.html)
+  err=$("${run[@]}" "$@" --settings-dir "$dir/one" big.html 1 lock 2>&1 </dev/null); rc=$?
+  check "$name: status" 1 "$rc"
+  check "$name: message" "$(stop lock1.html "I/O error 33 (another run is writing this page)")" "$err"
+  check "$name: the page untouched" "$before" "$(od -c < lock1.html)"
+}
 # Two runs onto one page: the second, line by line or with whole pages, meets the page
 # the first is writing and stops there with a clear error, without touching it; the
-# first writes its page whole.
+# first writes its page whole. On Linux the first run is held still, by a SIGSTOP that
+# strace delivers right after its second write of the page, while the second runs, and
+# then goes on. Elsewhere (and where strace cannot trace) the page's lock is held by a
+# program that holds it as a run writing the page does, over a part of the page.
 { printf 'X\r\n'; cat big.html; } > "$dir/lock1.expected"
 for mode in "" --whole-pages; do
   m=(${mode:+"$mode"})
-  rm -f lock*.html
-  "${run[@]}" --settings-dir "$dir/one" big.html 1 lock </dev/null >/dev/null 2>"$dir/first" &
-  first=$!
-  if started "second run $mode" "$first" lock1.html; then
-    err=$("${run[@]}" "${m[@]}" --settings-dir "$dir/one" big.html 1 lock 2>&1 </dev/null); rc=$?
-    still=$(kill -0 "$first" 2>/dev/null && echo yes || echo no)
-    check "second run $mode: status" 1 "$rc"
-    check "second run $mode: message" \
-      "$(stop lock1.html "I/O error 33 (another run is writing this page)")" "$err"
-    check "second run $mode: the first run was still writing" yes "$still"
+  rm -f lock*.html lock.held lock.let-go
+  if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
+    # The page is there before the run, so that strace knows its full name.
+    : > lock1.html
+    rm -f "$dir/trace"
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -qq -o "$dir/trace" -P "$PWD/lock1.html" -e trace=write \
+      -e inject=write:signal=STOP:when=2 "${run[@]}" --settings-dir "$dir/one" big.html 1 lock \
+      </dev/null >/dev/null 2>"$dir/first" &
+    tracer=$!
+    until grep -q '^--- stopped by SIGSTOP ---' "$dir/trace" 2>/dev/null; do
+      if ! kill -0 "$tracer" 2>/dev/null; then break; fi
+      sleep 0.01
+    done
+    first=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
+    check "second run $mode: the first run held after two lines" $'X\r\n1\r' "$(cat lock1.html)"
+    second_run "second run $mode" "${m[@]}"
+    # strace can miss a SIGCONT that comes while it is still settling the stop it made:
+    # the run is told to go on until it writes again or ends.
+    while [ "$(grep -c '^write(' "$dir/trace")" -le 2 ] && kill -0 "$tracer" 2>/dev/null; do
+      [ -n "$first" ] && kill -CONT $first 2>/dev/null
+      sleep 0.01
+    done
+    wait "$tracer"; rc=$?
+    check "first run $mode: status" 0 "$rc"
+    check "first run $mode: standard error" "" "$(cat "$dir/first")"
+    check "first run $mode: its page whole" same \
+      "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
+  elif [ -n "$holder" ]; then
+    printf 'X\r\n1\r\n' > lock1.html
+    "${run[@]:0:${#run[@]}-1}" "$holder" lock1.html lock.held lock.let-go >"$dir/held" 2>&1 &
+    locker=$!
+    until [ -e lock.held ] || ! kill -0 "$locker" 2>/dev/null; do sleep 0.01; done
+    check "second run $mode: the page's lock held" yes "$([ -e lock.held ] && echo yes || echo no)"
+    second_run "second run $mode" "${m[@]}"
+    touch lock.let-go
+    wait "$locker"
+    # Once the lock is let go, a run writes the page whole.
+    "${run[@]}" "${m[@]}" --settings-dir "$dir/one" big.html 1 lock </dev/null >/dev/null 2>"$dir/first"
+    rc=$?
+    check "run after the lock $mode: status" 0 "$rc"
+    check "run after the lock $mode: its page whole" same \
+      "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
+  else
+    echo "SKIP second run $mode: neither strace nor the lock holder"
   fi
-  wait "$first"; rc=$?
-  check "first run $mode: status" 0 "$rc"
-  check "first run $mode: standard error" "" "$(cat "$dir/first")"
-  check "first run $mode: its page whole" same \
-    "$(cmp -s lock1.html "$dir/lock1.expected" && echo same || echo differs)"
 done
 
 # SIGINT and SIGTERM stop the run at the next line boundary, status 130, with one line:

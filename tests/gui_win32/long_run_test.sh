@@ -55,7 +55,8 @@ taskbar_calls() {
 # The window answers all along and moves; a second Space and "&Настройка" start nothing;
 # the pages are the series. The taskbar button, once the shell has made it, is told that
 # the run has begun and how many of its pages are done.
-case_the_window_lives_through_a_run() {
+case_the_window_lives_through_a_run() { outlasting window_lives_through_a_run; }
+window_lives_through_a_run() {
   start
   probe taskbar
   local began ended window
@@ -69,7 +70,12 @@ case_the_window_lives_through_a_run() {
   key Escape Escape
   xdotool windowmove "$window" 300 250
   wait_for moved_right "$window" || fail "the window did not move during the run: at $(left_of "$window")"
-  page_exists "$batch_pages" && fail "the run was over before the checks: make the batch larger"
+  if page_exists "$batch_pages"; then
+    touch "$work/stop-ping"
+    wait "$pinger"
+    stop
+    return 1
+  fi
   wait_tries=1200 wait_for run_done || fail "the run did not end"
   ended=$(now_ms)
   touch "$work/stop-ping"

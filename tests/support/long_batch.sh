@@ -99,3 +99,22 @@ close_during_run() {
   echo "  $1: ended $((ended - asked)) ms after the keys were sent, at page $(pages_written)"
   expect_prefix_of_series
 }
+
+# outlasting CASE: runs CASE, a function whose checks are made while a run of the batch
+# goes on, and which returns 1, having stopped its desktop, when the run was over before
+# its checks (they then prove nothing). The case is then made again with a batch twice as
+# large, until the run outlasts the checks on this machine however loaded it is, up to
+# eight times the batch: a window whose loop is held while it runs never lets the checks
+# in before the run's end, and fails there.
+outlasting() {
+  local first=$batch_pages
+  until "$1"; do
+    if [ "$batch_pages" -ge $((first * 8)) ]; then
+      fail "the run of $batch_pages pages was over before the checks"
+      break
+    fi
+    echo "  the run of $batch_pages pages was over before the checks: again with $((batch_pages * 2))"
+    batch_pages=$((batch_pages * 2))
+  done
+  batch_pages=$first
+}

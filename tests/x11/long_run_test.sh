@@ -41,7 +41,8 @@ stop() { desktop_stop; }
 # "&Настройка" start nothing (the settings window stays hidden, and page 1 is not
 # written again once the run is over); the pages are the series, the wait cursor is
 # gone and no box was shown.
-case_the_window_lives_through_a_run() {
+case_the_window_lives_through_a_run() { outlasting window_lives_through_a_run; }
+window_lives_through_a_run() {
   start
   local began ended window
   began=$(now_ms)
@@ -54,7 +55,12 @@ case_the_window_lives_through_a_run() {
   key Escape
   xdotool windowmove "$window" 300 250
   wait_for moved_right "$window" || fail "the window did not move during the run: at $(left_of "$window")"
-  page_exists "$batch_pages" && fail "the run was over before the checks: make the batch larger"
+  if page_exists "$batch_pages"; then
+    kill -TERM "$pinger"
+    wait "$pinger"
+    stop
+    return 1
+  fi
   wait_tries=1200 wait_for run_done || fail "the run did not end"
   ended=$(now_ms)
   kill -TERM "$pinger"
@@ -125,7 +131,8 @@ controls_changed() { [ "$(grep -c '^shown ' "$work/log")" -ge "$1" ]; }
 # "&Настройка" and "Сохранить" are disabled and every edit is read-only; "&Выход" and
 # "Отмена" are left as they are, and the keyboard focus leaves the disabled button. Once
 # the run has ended, everything is as before and the focus is back on "Размножить".
-case_controls_show_what_they_do_during_a_run() {
+case_controls_show_what_they_do_during_a_run() { outlasting controls_during_a_run; }
+controls_during_a_run() {
   start
   local idle="Form1.Button1 Form1.Button2 Form1.N2 Form2.Button1 Form2.Button2"
   local edits="Form1.Edit1 Form1.Edit2 Form1.Edit3 Form2.Edit1 Form2.Edit2"
@@ -135,7 +142,10 @@ case_controls_show_what_they_do_during_a_run() {
   during=$(printf '%s' "$during" | sort)
   start_run
   wait_for controls_changed 10 || fail "the controls did not change: $(controls_shown)"
-  page_exists "$batch_pages" && fail "the run was over before the checks: make the batch larger"
+  if page_exists "$batch_pages"; then
+    stop
+    return 1
+  fi
   [ "$(controls_shown)" = "$during" ] || fail "during the run: $(controls_shown | tr '\n' ,)"
   [ "$(last_focus)" != Form1.Button1 ] || fail "the focus stayed on the disabled button"
   wait_tries=1200 wait_for run_done || fail "the run did not end"
