@@ -2,8 +2,9 @@
 // writing (platform::PageLock), as another run would: takes it, keeping the page's bytes,
 // makes the empty file HELDFILE, and keeps the lock until STOPFILE exists. Exits 0, or 2
 // with the failure when the lock cannot be had. (Under Wine a program's output may reach
-// its caller only when it ends, hence a file to say the lock is held.) Scripts use it to meet a page another run writes, at a moment of
-// their own choosing rather than while a real run happens to be under way.
+// its caller only when it ends, hence a file to say the lock is held.) Scripts use it to
+// meet a page another run writes, at a moment of their own choosing rather than while a
+// real run happens to be under way.
 #include <chrono>
 #include <cstdio>
 #include <exception>
