@@ -50,11 +50,16 @@ SpooledInput::SpooledInput() {
       }
       WriteAll(fd, buffer.data(), static_cast<std::size_t>(got), name_);
     }
-    if (::close(fd) != 0) RaiseFromError(errno, name_);
   } catch (...) {
     ::close(fd);
     ::unlink(name_.c_str());
     throw;
+  }
+  // A failed close has released the descriptor all the same: only the file is left to go.
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(name_.c_str());
+    RaiseFromError(error, name_);
   }
 }
 
