@@ -42,9 +42,8 @@ slow=$(((rounds + 1) / 2 > 3 ? (rounds + 1) / 2 : 3))
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runner=$build/cli/tamblet-run
 floorProgram=$build/bench/floor
-for program in "$runner" "$floorProgram"; do
-  [ -x "$program" ] || { echo "$0: no $program; build first (make bench)" >&2; exit 1; }
-done
+source "$here/inputs.sh"
+need_built
 # Debian's interpreter, not a wrapper that a version manager may put first on the path.
 python=$(command -v /usr/bin/python3 || command -v python3) ||
   { echo "$0: needs python3" >&2; exit 1; }
@@ -53,7 +52,6 @@ command -v gawk >/dev/null || { echo "$0: needs gawk" >&2; exit 1; }
 work=$(mktemp -d "${BENCH_DIR:-$build}/tamblet-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-source "$here/inputs.sh"
 
 # timed NAME INPUT: one run into the fresh folder out/NAME; prints its milliseconds.
 timed() {
@@ -134,8 +132,8 @@ group() {
 
 printf '%-13s %-14s %9s %9s %7s %9s %9s\n' "" "against" "run ms" "other ms" "ratio" "us/line" "us/page"
 # name:source lines:pages:insertion line:rounds whole pages:rounds line by line (0: none)
-for spec in "short:1000:300:500:$rounds:$rounds" "small:100:10000:50:$rounds:$slow" "large:2500000:3:1250000:$slow:0"; do
-  IFS=: read -r batchName sourceLines pages line wholeRounds lineRounds <<<"$spec"
+for shape in "short:1000:300:500:$rounds:$rounds" "small:100:10000:50:$rounds:$slow" "large:2500000:3:1250000:$slow:0"; do
+  IFS=: read -r batchName sourceLines pages line wholeRounds lineRounds <<<"$shape"
   rm -rf reference out
   batch "$batchName" "$sourceLines" "$pages"
   outputLines=$((pages * (sourceLines + 5)))

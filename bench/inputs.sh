@@ -1,6 +1,14 @@
 # The inputs of the whole-process benchmarks (compare.sh, instructions.sh, peak_rss.sh) and
 # the commands they run, sourced by them.
 
+# need_built: ends the script when the run ($runner) or the floor ($floorProgram) is not built.
+need_built() {
+  local program
+  for program in "$runner" "$floorProgram"; do
+    [ -x "$program" ] || { echo "$0: no $program; build first (make bench)" >&2; exit 1; }
+  done
+}
+
 # source_page LINES: LINES lines of 80 bytes, CR LF included.
 source_page() {
   awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "<p>Source line %07d: %-50s</p>\r\n", i, "text" }'

@@ -29,15 +29,13 @@ large=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runner=$build/cli/tamblet-run
 floorProgram=$build/bench/floor
-for program in "$runner" "$floorProgram"; do
-  [ -x "$program" ] || { echo "$0: no $program; build first" >&2; exit 1; }
-done
+source "$here/inputs.sh"
+need_built
 command -v valgrind >/dev/null || { echo "$0: needs valgrind" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamblet-instructions-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-source "$here/inputs.sh"
 
 # instructions SIDE NAME LINE: the user-space instructions of one run of SIDE on the batch
 # NAME, whose pages go to out/SIDE.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,16 +13,8 @@
 
 namespace {
 
-// TAMBLET_RUN_EXE as a Windows name: a Linux path (the build's, under Wine) is on Z:.
-std::wstring Program() {
-  const char* named = std::getenv("TAMBLET_RUN_EXE");
-  std::string name = named != nullptr ? named : "";
-  if (!name.empty() && name[0] == '/') name = "Z:" + name;
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  return std::wstring(name.begin(), name.end());
-}
+// tamblet-run.exe as a Windows name.
+std::wstring Program() { return testing_support::ProgramNamedBy("TAMBLET_RUN_EXE"); }
 
 // Starts the program with arguments (UTF-16, each quoted), its output and errors to out
 // and err, with the creation flags flags; returns its process, nullptr when it cannot start.

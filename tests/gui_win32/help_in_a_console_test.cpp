@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/support/console_win.h"
@@ -13,15 +12,9 @@
 
 namespace {
 
-// TAMBLET_EXE as a Windows command line: a Linux path (the build's, under Wine) is on Z:.
+// tamblet.exe --help as a Windows command line.
 std::wstring HelpCommand() {
-  const char* named = std::getenv("TAMBLET_EXE");
-  std::string name = named != nullptr ? named : "";
-  if (!name.empty() && name[0] == '/') name = "Z:" + name;
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  return L"\"" + std::wstring(name.begin(), name.end()) + L"\" --help";
+  return L"\"" + testing_support::ProgramNamedBy("TAMBLET_EXE") + L"\" --help";
 }
 
 // Runs tamblet.exe --help, its output to out (inherited), or, when out is null, with no

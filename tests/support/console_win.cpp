@@ -1,5 +1,8 @@
 #include "tests/support/console_win.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace testing_support {
 namespace {
 
@@ -38,6 +41,16 @@ std::wstring OwnConsole::Text() const {
     text += row + L"\n";
   }
   return text;
+}
+
+std::wstring ProgramNamedBy(const char* variable) {
+  const char* named = std::getenv(variable);
+  std::string name = named != nullptr ? named : "";
+  if (!name.empty() && name[0] == '/') name = "Z:" + name;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return std::wstring(name.begin(), name.end());
 }
 
 }  // namespace testing_support

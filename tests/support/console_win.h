@@ -32,4 +32,8 @@ class OwnConsole {
   bool real_ = false;
 };
 
+// The program the environment variable names, as a Windows name: a Linux path (the
+// build's, under Wine) is on Z:.
+std::wstring ProgramNamedBy(const char* variable);
+
 }  // namespace testing_support
