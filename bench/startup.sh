@@ -9,8 +9,8 @@
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-30}
-program=$build/tests/x11/tamblet_x11_probe
-bare=$build/tests/x11/tamblet_bare_window
+program=$build/tests/desktop/qt/tamblet_x11_probe
+bare=$build/tests/desktop/qt/tamblet_bare_window
 for exe in "$program" "$bare"; do
   [ -x "$exe" ] || { echo "startup.sh: $exe is not built (make build)" >&2; exit 1; }
 done

@@ -20,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$shots" XDG_RUNTIME_DIR="$shots" \
-  "$build/tests/gui/tamblet_screenshots" docs
+  "$build/tests/ui/qt/tamblet_screenshots" docs
 
 # Weston on a display of its own, with a plain background and no panel, so that the
 # window is all that differs from the background; its screenshot interface needs --debug.
@@ -38,7 +38,7 @@ wait_for test -S "$XDG_RUNTIME_DIR/wayland-shots"
 printf 'links.kvz\r\n#\r\n' >"$shots/start/setup.ini"
 touch "$shots/log"
 # The probe build is the program with a log, which says when the window has the keyboard.
-probe=$(realpath "$build/tests/x11/tamblet_x11_probe")
+probe=$(realpath "$build/tests/desktop/qt/tamblet_x11_probe")
 (cd "$shots/start" && exec env -u DISPLAY WAYLAND_DISPLAY=wayland-shots QT_QPA_PLATFORM=wayland \
   XDG_CONFIG_HOME="$shots" TAMBLET_PROBE_LOG="$shots/log" "$probe" >"$shots/program.log" 2>&1) &
 pids+=($!)
@@ -52,4 +52,4 @@ type_text page
 key Tab
 sleep 0.5
 (cd "$shots" && WAYLAND_DISPLAY=wayland-shots weston-screenshooter)
-"$build/tests/x11/tamblet_crop_screenshot" "$shots"/wayland-screenshot-*.png docs/wayland-main-window.png
+"$build/tests/desktop/qt/tamblet_crop_screenshot" "$shots"/wayland-screenshot-*.png docs/wayland-main-window.png

@@ -13,7 +13,7 @@ exe=$build/app/tamblet.exe
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-bash "$root/tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
+bash "$root/tests/support/wine_fonts.sh" "$WINEPREFIX"
 source "$root/tests/support/desktop.sh"
 work=$(mktemp -d)
 xvfb="" wm=""
@@ -44,7 +44,7 @@ shoot "$work/site" "$root/docs/windows-both-windows.png" \
   "mousemove 225 138 click 1" "mousemove 240 160 click 1"
 # At 150 % the windows' places, like their sizes, are half as large again: the menu at
 # (300, 162) + (37, 45), its first item below it.
-bash "$root/tests/gui_win32/at_scale.sh" 144 "$WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
+bash "$root/tests/support/at_scale.sh" 144 "$WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
 WINEPREFIX=$WINEPREFIX-144 SCREEN=900x630 shoot "$work/site" \
   "$root/docs/windows-both-windows-150.png" "mousemove 337 207 click 1" "mousemove 360 240 click 1"
 echo "docs/windows-error-box.png, docs/windows-both-windows.png, docs/windows-both-windows-150.png"

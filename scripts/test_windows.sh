@@ -21,7 +21,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   # window test started meanwhile waits for it past its timeout.
   wineserver -w >/dev/null 2>&1 </dev/null || true
 fi
-bash "$(dirname "$0")/../tests/gui_win32/wine_fonts.sh" "$WINEPREFIX"
+bash "$(dirname "$0")/../tests/support/wine_fonts.sh" "$WINEPREFIX"
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE long)
 # A failing run still stops the Wine servers below.
@@ -44,7 +44,7 @@ else
   "${run[@]}" || status=$?
 fi
 wineserver -k >/dev/null 2>&1 || true
-# The window test's prefixes of other display scales (tests/gui_win32/at_scale.sh).
+# The window test's prefixes of other display scales (tests/support/at_scale.sh).
 for scaled in "$WINEPREFIX"-*/; do
   [ -f "$scaled/user.reg" ] && WINEPREFIX=${scaled%/} wineserver -k >/dev/null 2>&1 || true
 done
