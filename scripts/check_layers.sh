@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that includes follow the layers: each folder includes only itself and the
-# layers below it, only tests include a folder's testing.h, and only platform/ui/qt
+# layers below it, only tests include a folder's testing.h, and only ui/qt
 # names Qt.
 # Usage: check_layers.sh [REPO_ROOT]   (default: the repository this script is in)
 #
@@ -10,11 +10,11 @@
 #   settings/                   settings/, platform/
 #   engine/                     engine/, settings/, platform/
 #   cli/                        cli/, engine/, settings/, platform/
-#   platform/ui/                platform/ui/, platform/
-#   platform/ui/common/         platform/ui/common/, platform/ui/, platform/
-#   platform/ui/qt/, win32/     itself, platform/ui/common/, platform/ui/, platform/
-#   app/                        app/, engine/, settings/, platform/, platform/ui/
-# where platform/ means the files directly in it, not platform/ui, and platform/ui/ the
+#   ui/                ui/, platform/
+#   ui/common/         ui/common/, ui/, platform/
+#   ui/qt/, win32/     itself, ui/common/, ui/, platform/
+#   app/                        app/, engine/, settings/, platform/, ui/
+# where platform/ means the files directly in it, not ui, and ui/ the
 # form API's headers, not the folders below it. Names are taken from the repository
 # root, but a bare file name and one that starts with "./" or "../", which are taken
 # from the including file's folder.
@@ -22,10 +22,10 @@
 # (the hooks and counts they put in the system's place), is included only by the .cpp
 # files of that folder, which implement it; tests, outside these folders, include it.
 # Rule 3, over those folders and bench/: no Qt header (#include <Q...>) outside
-# platform/ui/qt/.
+# ui/qt/.
 # Rule 4, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
 # only in the Win32 files of platform/, cli/ and bench/ (named *_win.cpp or *_win.h) and
-# in platform/ui/win32/.
+# in ui/win32/.
 # Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
 set -euo pipefail
 
@@ -33,7 +33,7 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
 
 files=()
-for dir in platform settings engine cli app bench; do
+for dir in platform ui settings engine cli app bench; do
   [ -d "$dir" ] || continue
   while IFS= read -r file; do
     files+=("$file")
@@ -46,10 +46,10 @@ fi
 
 awk '
   function layer(path) {
-    if (path ~ /^platform\/ui\/qt\//) return "platform/ui/qt"
-    if (path ~ /^platform\/ui\/win32\//) return "platform/ui/win32"
-    if (path ~ /^platform\/ui\/common\//) return "platform/ui/common"
-    if (path ~ /^platform\/ui\//) return "platform/ui"
+    if (path ~ /^ui\/qt\//) return "ui/qt"
+    if (path ~ /^ui\/win32\//) return "ui/win32"
+    if (path ~ /^ui\/common\//) return "ui/common"
+    if (path ~ /^ui\//) return "ui"
     if (path ~ /^platform\//) return "platform"
     if (path ~ /^(settings|engine|cli|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
     return "outside the layers"
@@ -82,11 +82,11 @@ awk '
     allowed["settings"] = " settings platform "
     allowed["engine"] = " engine settings platform "
     allowed["cli"] = " cli engine settings platform "
-    allowed["platform/ui"] = " platform/ui platform "
-    allowed["platform/ui/common"] = " platform/ui/common platform/ui platform "
-    allowed["platform/ui/qt"] = " platform/ui/qt platform/ui/common platform/ui platform "
-    allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui/common platform/ui platform "
-    allowed["app"] = " app engine settings platform platform/ui "
+    allowed["ui"] = " ui platform "
+    allowed["ui/common"] = " ui/common ui platform "
+    allowed["ui/qt"] = " ui/qt ui/common ui platform "
+    allowed["ui/win32"] = " ui/win32 ui/common ui platform "
+    allowed["app"] = " app engine settings platform ui "
     bad = 0
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
@@ -109,16 +109,16 @@ awk '
     next
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ {
-    if (layer(FILENAME) == "platform/ui/qt") next
+    if (layer(FILENAME) == "ui/qt") next
     name = $0
     sub(/^[^<]*</, "", name)
     sub(/>.*/, "", name)
-    printf "%s:%d: include <%s> goes against the layers (Qt only under platform/ui/qt)\n",
+    printf "%s:%d: include <%s> goes against the layers (Qt only under ui/qt)\n",
            FILENAME, FNR, name
     bad = 1
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|winuser|wingdi|commctrl|commdlg|shellapi|shlobj|objbase)\.h>/ {
-    if (layer(FILENAME) == "platform/ui/win32") next
+    if (layer(FILENAME) == "ui/win32") next
     if ((layer(FILENAME) == "platform" || layer(FILENAME) == "cli" ||
          layer(FILENAME) == "bench") &&
         FILENAME ~ /_win\.(cpp|h)$/) next

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/ui/qt/text.h"
-#include "platform/ui/qt/widgets.h"
 #include "tests/contract/backend.h"
 #include "tests/gui/gui_support.h"
+#include "ui/qt/text.h"
+#include "ui/qt/widgets.h"
 
 namespace contract {
 namespace {

@@ -19,12 +19,12 @@
 
 #include "app/Kvz_setup.h"
 #include "platform/errors.h"
-#include "platform/ui/application.h"
-#include "platform/ui/long_run.h"
-#include "platform/ui/open_dialog.h"
 #include "tests/contract/backend.h"
 #include "tests/design/windows_design.h"
 #include "tests/support/test_support.h"
+#include "ui/application.h"
+#include "ui/long_run.h"
+#include "ui/open_dialog.h"
 
 namespace {
 

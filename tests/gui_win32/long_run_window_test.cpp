@@ -13,11 +13,11 @@
 
 #include "app/kvz.h"
 #include "app/setup.h"
-#include "platform/ui/long_run.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
+#include "ui/long_run.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+#include <QKeyEvent>
+
+#include "ui/qt/widgets.h"
+
+namespace platform::ui {
+
+Button::Button(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Button::~Button() = default;
+
+void Button::Click() { impl_->widget->click(); }
+
+namespace qt {
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+}  // namespace qt
+}  // namespace platform::ui
