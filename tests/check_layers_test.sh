@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The layer check on two small trees of its own: one with an include of every kind the
-# layers forbid, which must fail and name exactly those lines, and one with only allowed
-# includes, which must pass.
+# The layer check on small trees of its own: one with an include of every kind the layers
+# forbid, which must fail and name exactly those lines; one with only allowed includes,
+# which must pass; and one where every layer includes a file of every layer, which must
+# name exactly the includes the layers' table below does not allow.
 # Usage: check_layers_test.sh PATH_TO_CHECK_LAYERS_SH
 set -u
 check=$1
@@ -22,17 +23,19 @@ put() {
 
 bad=$dir/bad
 put "$bad/platform/files.h" '#pragma once' '#include "platform/errors.h"' '#include "ui/form.h"'
-put "$bad/platform/errors.h" '#pragma once'
+put "$bad/platform/errors.h" '#pragma once' '#include "settings/settings_file.h"'
 put "$bad/settings/settings_file.h" '#include "platform/text_file.h"' '#include "engine/run.h"'
 put "$bad/engine/run.cpp" '#include "engine/run.h"' '#include "ui/form.h"' \
     '#include <string>' '#include <QString>' '#include "../app/kvz.h"'
 put "$bad/ui/form.h" '#include "ui/qt/widgets.h"' '#include "platform/files.h"' \
-    '#include "ui/common/tab_order.h"'
+    '#include "ui/common/tab_order.h"' '#include "engine/run.h"'
 put "$bad/ui/common/application.cpp" '#include "ui/application.h"' \
     '#include "ui/qt/widgets.h"' '#include "../win32/win32.h"' '#include <QWidget>' \
     '#include "app/kvz.h"'
 put "$bad/ui/common/form_win.cpp" '#include <windows.h>'
-put "$bad/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "ui/win32/form_win.h"'
+put "$bad/ui/qt/form_qt.cpp" '#include <QWidget>' '#include "ui/win32/form_win.h"' \
+    '#include "ui/qt/extra/helper.h"'
+put "$bad/ui/qt/extra/helper.cpp" '#include "ui/qt/widgets.h"' '#include <QWidget>'
 put "$bad/app/kvz.cpp" '#include "ui/form.h"' '  #  include "ui/qt/x.h"' \
     '#include "tests/support/test_support.h"' '#include "ui/common/tab_order.h"'
 put "$bad/bench/replicate.cpp" '#include "engine/run.h"' '#include <QtCore>'
@@ -46,18 +49,23 @@ put "$bad/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "ui/applicati
     '#include "app/kvz.h"' '#include <QCoreApplication>' '#include <windows.h>'
 expected=$(LC_ALL=C sort <<'LINES'
 platform/files.h:3: include "ui/form.h" goes against the layers
+platform/errors.h:2: include "settings/settings_file.h" goes against the layers
 settings/settings_file.h:2: include "engine/run.h" goes against the layers
 engine/run.cpp:2: include "ui/form.h" goes against the layers
 engine/run.cpp:4: include <QString> goes against the layers (Qt only under ui/qt)
 engine/run.cpp:5: include "../app/kvz.h" goes against the layers
 ui/form.h:1: include "ui/qt/widgets.h" goes against the layers
 ui/form.h:3: include "ui/common/tab_order.h" goes against the layers
+ui/form.h:4: include "engine/run.h" goes against the layers
 ui/common/application.cpp:2: include "ui/qt/widgets.h" goes against the layers
 ui/common/application.cpp:3: include "../win32/win32.h" goes against the layers
 ui/common/application.cpp:4: include <QWidget> goes against the layers (Qt only under ui/qt)
 ui/common/application.cpp:5: include "app/kvz.h" goes against the layers
 ui/common/form_win.cpp:1: include <windows.h> goes against the layers (Windows only in the Win32 files)
 ui/qt/form_qt.cpp:2: include "ui/win32/form_win.h" goes against the layers
+ui/qt/form_qt.cpp:3: include "ui/qt/extra/helper.h" goes against the layers
+ui/qt/extra/helper.cpp:1: in no layer (ui/qt/extra/ is not one of the layers)
+ui/qt/extra/helper.cpp:2: include <QWidget> goes against the layers (Qt only under ui/qt)
 app/kvz.cpp:2: include "ui/qt/x.h" goes against the layers
 app/kvz.cpp:3: include "tests/support/test_support.h" goes against the layers
 app/kvz.cpp:4: include "ui/common/tab_order.h" goes against the layers
@@ -99,7 +107,7 @@ put "$good/ui/qt/form_qt.cpp" '#include "ui/qt/widgets.h"' \
     '#include <QtCore>' '#include "../common/tab_order.h"'
 put "$good/ui/win32/form_win.cpp" '#include "ui/win32/window.h"' \
     '#include "ui/form.h"' '#include <windows.h>' '#include <commctrl.h>' \
-    '#include "ui/common/tab_order.h"'
+    '#include "ui/common/tab_order.h"' '#include "platform/files.h"'
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
 put "$good/platform/syscalls_posix.cpp" '#include "platform/testing.h"'
@@ -118,6 +126,41 @@ put "$good/cli/tamblet_run.cpp" '#include "engine/run.h"' '#include "settings/se
 put "$good/tests/gui/gui_support.cpp" '#include <QTest>' '#include "ui/qt/widgets.h"'
 out=$(bash "$check" "$good" 2>&1); rc=$?
 [ "$rc" -eq 0 ] || fail "good tree: status $rc, expected 0: $out"
+
+# Every layer including a file of every layer: the check names exactly the includes that
+# the picture's arrows, followed down, do not lead to.
+declare -A may=(
+  [platform]="platform"
+  [settings]="settings platform"
+  [engine]="engine settings platform"
+  [cli]="cli engine settings platform"
+  [ui]="ui platform"
+  [ui/common]="ui/common ui platform"
+  [ui/qt]="ui/qt ui/common ui platform"
+  [ui/win32]="ui/win32 ui/common ui platform"
+  [app]="app engine settings platform ui"
+)
+layers=$(printf '%s\n' "${!may[@]}" | LC_ALL=C sort)
+matrix=$dir/matrix
+expected=
+for from in $layers; do
+  lines=()
+  for to in $layers; do
+    lines+=("#include \"$to/part.h\"")
+    case " ${may[$from]} " in
+      *" $to "*) ;;
+      *) expected+="$from/all.cpp:${#lines[@]}: include \"$to/part.h\" goes against the layers"$'\n' ;;
+    esac
+  done
+  put "$matrix/$from/all.cpp" "${lines[@]}"
+done
+out=$(bash "$check" "$matrix"); rc=$?
+[ "$rc" -eq 1 ] || fail "every layer to every layer: status $rc, expected 1"
+if [ "$(printf '%s\n' "$out" | LC_ALL=C sort)" != "$(printf '%s' "$expected" | LC_ALL=C sort)" ]; then
+  fail "every layer to every layer: the lines named differ"
+  diff <(printf '%s' "$expected" | LC_ALL=C sort) <(printf '%s\n' "$out" | LC_ALL=C sort) |
+    sed 's/^/  /'
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
