@@ -7,6 +7,11 @@ namespace platform::ui {
 Bevel::Bevel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Bevel::~Bevel() = default;
 
+Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
+  auto* widget = qt::PlaceControl<qt::BevelLine>(*impl_, name, bounds, style);
+  return Keep<Bevel>(std::make_unique<Bevel::Impl>(widget));
+}
+
 namespace qt {
 
 BevelLine::BevelLine(QWidget* parent, BevelStyle style) : QWidget(parent), style_(style) {

@@ -12,6 +12,13 @@ void Edit::SetText(const std::string& bytes) { impl_->widget->SetBytes(bytes); }
 
 std::string Edit::Text() const { return impl_->widget->Bytes(); }
 
+Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
+  auto* widget = qt::PlaceControl<qt::LineEdit>(*impl_, name, bounds);
+  if (!hint.empty()) widget->setToolTip(qt::ToText(hint));
+  impl_->tabOrder.Add(tabOrder, widget);
+  return Keep<Edit>(std::make_unique<Edit::Impl>(widget));
+}
+
 namespace qt {
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 #include <array>
 #include <string_view>
 
@@ -61,6 +62,16 @@ QFont MakeFont(const FontSpec& wanted) {
   font.setUnderline(wanted.underline);
   font.setStretch(substitute.stretch);
   return font;
+}
+
+void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : roles) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, role, ToQColor(color));
+    }
+  }
+  widget->setPalette(palette);
 }
 
 }  // namespace platform::ui::qt

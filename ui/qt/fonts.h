@@ -10,9 +10,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
+#include <initializer_list>
 #include <string>
 
 #include "ui/types.h"
+
+class QWidget;
 
 namespace platform::ui::qt {
 
@@ -33,5 +37,9 @@ QFont MakeFont(const FontSpec& wanted);
 
 // The colour: an RGB value as it is, a system colour from the desktop's palette.
 QColor ToQColor(Color color);
+
+// The text of an enabled control, in an active window or not; a disabled one keeps the
+// style's greyed text, so that a control that does nothing (during a run) looks it.
+void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles);
 
 }  // namespace platform::ui::qt

@@ -1,9 +1,6 @@
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMenuBar>
-#include <QProxyStyle>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QWindow>
 #include <memory>
 #include <vector>
@@ -25,25 +22,6 @@ const Qt::WindowFlags kCloseButtonOnly =
 // is shown (a Wayland compositor that draws the frame itself, an X window manager that
 // does not answer the request): openbox's, a thin border under a 20-pixel caption.
 const QMargins kUsualFrame(1, 20, 1, 5);
-
-// Connects a signal of sender to a form's handler, run through Application::Call.
-template <class Sender, class Signal>
-void Connect(Sender* sender, Signal signal, QObject* context, std::function<void()> handler) {
-  QObject::connect(sender, signal, context,
-                   [handler = std::move(handler)] { Application::Instance().Call(handler); });
-}
-
-// The text of an enabled control, in an active window or not; a disabled one keeps the
-// style's greyed text, so that a control that does nothing (during a run) looks it.
-void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles) {
-  QPalette palette = widget->palette();
-  for (QPalette::ColorRole role : roles) {
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-      palette.setColor(group, role, qt::ToQColor(color));
-    }
-  }
-  widget->setPalette(palette);
-}
 
 }  // namespace
 
@@ -85,106 +63,8 @@ void Form::SetColor(Color color) {
 void Form::SetFont(const FontSpec& font) {
   QWidget* client = impl_->window->Client();
   client->setFont(qt::MakeFont(font));
-  SetTextColor(client, font.color, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
-}
-
-namespace {
-
-// Places a new control of the form's client area and makes the area at least as large.
-template <class Widget, class... Args>
-Widget* Place(QWidget* client, const char* name, Bounds bounds, Args&&... args) {
-  auto* widget = new Widget(client, std::forward<Args>(args)...);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(qt::ToQRect(bounds));
-  client->setMinimumSize(client->minimumSize().expandedTo(
-      QSize(bounds.left + bounds.width, bounds.top + bounds.height)));
-  return widget;
-}
-
-}  // namespace
-
-Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text) {
-  auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
-  widget->SetBytes(text);
-  return Keep<Label>(std::make_unique<Label::Impl>(widget));
-}
-
-Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
-                      const FontSpec& font) {
-  auto* widget = Place<qt::TextLabel>(impl_->window->Client(), name, bounds);
-  // The font first: the text is then measured once, in the font it is drawn in.
-  widget->setFont(qt::MakeFont(font));
-  SetTextColor(widget, font.color, {QPalette::WindowText});
-  widget->SetBytes(text);
-  return Keep<Label>(std::make_unique<Label::Impl>(widget));
-}
-
-Edit* Form::AddEdit(const char* name, Bounds bounds, int tabOrder, const std::string& hint) {
-  auto* widget = Place<qt::LineEdit>(impl_->window->Client(), name, bounds);
-  if (!hint.empty()) widget->setToolTip(qt::ToText(hint));
-  impl_->tabOrder.Add(tabOrder, widget);
-  return Keep<Edit>(std::make_unique<Edit::Impl>(widget));
-}
-
-Button* Form::AddBoundButton(const char* name, Bounds bounds, const std::string& text, int tabOrder,
-                             Handler onClick) {
-  auto* widget = Place<qt::PushButton>(impl_->window->Client(), name, bounds);
-  widget->setText(qt::ToText(text));
-  impl_->tabOrder.Add(tabOrder, widget);
-  Connect(widget, &QPushButton::clicked, impl_->window, std::move(onClick));
-  return Keep<Button>(std::make_unique<Button::Impl>(widget));
-}
-
-Bevel* Form::AddBevel(const char* name, Bounds bounds, BevelStyle style) {
-  auto* widget = Place<qt::BevelLine>(impl_->window->Client(), name, bounds, style);
-  return Keep<Bevel>(std::make_unique<Bevel::Impl>(widget));
-}
-
-namespace {
-
-// Alt pressed and released alone selects the menu bar, as on the platform the program
-// was designed for; Qt's own styles on Linux leave the key to the desktop.
-class AltSelectsMenuBar : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returnData) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
-
-}  // namespace
-
-MenuItem* Form::AddMenu(const char* name, const std::string& text) {
-  QMenuBar* bar = impl_->window->menuBar();
-  if (bar->actions().isEmpty()) {
-    auto* style = new AltSelectsMenuBar;
-    style->setParent(bar);
-    bar->setStyle(style);
-    // F10 opens the first menu; Esc leaves it.
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), impl_->window);
-    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
-      if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
-    });
-  }
-  QMenu* menu = bar->addMenu(qt::ToText(text));
-  menu->setObjectName(QString::fromLatin1(name));
-  menu->menuAction()->setObjectName(QString::fromLatin1(name));
-  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(menu->menuAction(), menu));
-}
-
-MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char* name, const std::string& text,
-                                 Handler onClick) {
-  QAction* action = qt::Menu(menu)->addAction(qt::ToText(text));
-  action->setObjectName(QString::fromLatin1(name));
-  Connect(action, &QAction::triggered, impl_->window, std::move(onClick));
-  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(action, nullptr));
-}
-
-MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char* name) {
-  QAction* separator = qt::Menu(menu)->addSeparator();
-  separator->setObjectName(QString::fromLatin1(name));
-  return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(separator, nullptr));
+  qt::SetTextColor(client, font.color,
+                   {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
 }
 
 void Form::NameOpenDialog(OpenDialog& dialog, const char* name) {

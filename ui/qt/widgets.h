@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/common/tab_order.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -192,6 +193,30 @@ struct Form::Impl {
 };
 
 }  // namespace platform::ui
+
+namespace platform::ui::qt {
+
+// Creates a control of form (each control's file makes its own: label.cpp, edit.cpp, ...)
+// in the form's client area at its design place, and makes the area at least as large.
+template <class Widget, class... Args>
+Widget* PlaceControl(Form::Impl& form, const char* name, Bounds bounds, Args&&... args) {
+  QWidget* client = form.window->Client();
+  auto* widget = new Widget(client, std::forward<Args>(args)...);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(ToQRect(bounds));
+  client->setMinimumSize(client->minimumSize().expandedTo(
+      QSize(bounds.left + bounds.width, bounds.top + bounds.height)));
+  return widget;
+}
+
+// Connects a signal of sender to a form's handler, run through Application::Call.
+template <class Sender, class Signal>
+void Connect(Sender* sender, Signal signal, QObject* context, std::function<void()> handler) {
+  QObject::connect(sender, signal, context,
+                   [handler = std::move(handler)] { Application::Instance().Call(handler); });
+}
+
+}  // namespace platform::ui::qt
 
 // What the backend's tests reach through the handles.
 namespace platform::ui::qt {
