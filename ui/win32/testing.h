@@ -1,13 +1,26 @@
-// What the tests of the Win32 backend reach beyond what the program uses: the error box's
-// and a warning's texts, and the calls made to the program's taskbar button. Only tests
-// include this header, and the files that implement it (the layer check holds the rest of
-// the program to that).
+// What the tests of the Win32 backend reach beyond what the program uses: the windows
+// behind the handles, the error box's and a warning's texts, and the calls made to the
+// program's taskbar button. Only tests include this header, and the files that implement
+// it (the layer check holds the rest of the program to that).
 #pragma once
+
+#include <windows.h>
 
 #include <functional>
 #include <string>
 
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/win32/win32.h"
+
 namespace platform::ui::win32 {
+
+// The window of a form or control.
+inline HWND Window(const Form* form) { return form->Internals().window; }
+inline HWND Window(const Label* label) { return label->Internals().window; }
+inline HWND Window(const Edit* edit) { return edit->Internals().window; }
+inline HWND Window(const Button* button) { return button->Internals().window; }
+inline HWND Window(const Bevel* bevel) { return bevel->Internals().window; }
 
 // Where the error box's and a warning's text go instead of a box, while set: the caption
 // and the text as UTF-8.

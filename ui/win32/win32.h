@@ -191,14 +191,3 @@ HWND PlaceControl(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bou
                   const std::wstring& text, WORD id, DWORD exStyle = 0);
 
 }  // namespace platform::ui::win32
-
-// What the backend's tests reach through the handles.
-namespace platform::ui::win32 {
-
-inline HWND Window(const Form* form) { return form->Internals().window; }
-inline HWND Window(const Label* label) { return label->Internals().window; }
-inline HWND Window(const Edit* edit) { return edit->Internals().window; }
-inline HWND Window(const Button* button) { return button->Internals().window; }
-inline HWND Window(const Bevel* bevel) { return bevel->Internals().window; }
-
-}  // namespace platform::ui::win32
