@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named uses need, and nothing when they are all
-# present already. Safe to run any number of times. Usage: scripts/setup.sh [USE...]
+# present already. Safe to run any number of times.
+# Usage: scripts/install_dependencies.sh [USE...]
 # with the uses below; without one, all of them. Each make target names what it needs.
 set -euo pipefail
 
@@ -45,7 +46,7 @@ fi
 packages=()
 for use in "${wanted[@]}"; do
   if [ -z "${uses[$use]+set}" ]; then
-    echo "setup.sh: unknown use '$use' (one of: ${!uses[*]})" >&2
+    echo "install_dependencies.sh: unknown use '$use' (one of: ${!uses[*]})" >&2
     exit 2
   fi
   read -r -a names <<<"${uses[$use]//$'\n'/ }"
