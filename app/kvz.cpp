@@ -11,7 +11,7 @@
 #include "platform/failure_words.h"
 #include "platform/native_text.h"
 #include "ui/application.h"
-#include "ui/long_run.h"
+#include "ui/run_aside.h"
 
 using platform::ui::BevelStyle;
 using platform::ui::Charset;

@@ -3,7 +3,7 @@
 // colour, chains them in the tab order of its design, and binds its handlers at compile
 // time: AddButton(..., &TForm1::Button1Click) makes the button call that member function
 // of the form, through Application::Call, so that an error raised there shows the error
-// box; while a long run goes on (ui/long_run.h) the handler starts nothing,
+// box; while a long run goes on (ui/run_aside.h) the handler starts nothing,
 // unless it was added with DuringRun::Handled. FormCreate runs once, after the form's
 // constructor has added its controls.
 //
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/long_run.h"
+#include "ui/run_aside.h"
 #include "ui/types.h"
 
 namespace platform::ui {
@@ -53,7 +53,7 @@ class Form {
 
   Impl& Internals() const { return *impl_; }
 
-  // For a run aside (ui/long_run.h): with going true, shows the buttons and menu
+  // For a run aside (ui/run_aside.h): with going true, shows the buttons and menu
   // items whose handlers start nothing during a run as disabled and the edits as
   // read-only; with going false, shows them as before and gives the focus back to the
   // control that had it.

@@ -23,8 +23,8 @@
 #include "tests/design/windows_design.h"
 #include "tests/support/test_support.h"
 #include "ui/application.h"
-#include "ui/long_run.h"
 #include "ui/open_dialog.h"
+#include "ui/run_aside.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // cursor shows and nothing else starts; closing the main window stops it and ends the
 // event loop, with no box.
 
-#include "ui/long_run.h"
-
 #include <QAction>
 #include <QImage>
 #include <QTimer>
@@ -16,6 +14,7 @@
 #include "ui/application.h"
 #include "ui/common/run_aside.h"
 #include "ui/common/testing.h"
+#include "ui/run_aside.h"
 
 using namespace gui_test;
 

@@ -15,7 +15,7 @@
 #include "app/setup.h"
 #include "tests/gui_win32/started_windows.h"
 #include "tests/support/test_support.h"
-#include "ui/long_run.h"
+#include "ui/run_aside.h"
 #include "ui/win32/testing.h"
 #include "ui/win32/win32.h"
 

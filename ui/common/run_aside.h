@@ -1,4 +1,4 @@
-// What each window backend supplies for a long run (ui/long_run.h), which
+// What each window backend supplies for a run aside (ui/run_aside.h), which
 // common/run_aside.cpp calls on the interface thread unless said otherwise.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/long_run.h"
+#include "ui/run_aside.h"
 
 namespace platform::ui::common {
 
