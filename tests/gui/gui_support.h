@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "ui/qt/testing.h"
 #include "ui/qt/widgets.h"
 
 namespace gui_test {

@@ -47,14 +47,14 @@ MenuItem* Form::AddMenu(const char* name, const std::string& text) {
 
 MenuItem* Form::AddBoundMenuItem(MenuItem* menu, const char* name, const std::string& text,
                                  Handler onClick) {
-  QAction* action = qt::Menu(menu)->addAction(qt::ToText(text));
+  QAction* action = menu->Internals().menu->addAction(qt::ToText(text));
   action->setObjectName(QString::fromLatin1(name));
   qt::Connect(action, &QAction::triggered, impl_->window, std::move(onClick));
   return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(action, nullptr));
 }
 
 MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char* name) {
-  QAction* separator = qt::Menu(menu)->addSeparator();
+  QAction* separator = menu->Internals().menu->addSeparator();
   separator->setObjectName(QString::fromLatin1(name));
   return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(separator, nullptr));
 }

@@ -217,16 +217,3 @@ void Connect(Sender* sender, Signal signal, QObject* context, std::function<void
 }
 
 }  // namespace platform::ui::qt
-
-// What the backend's tests reach through the handles.
-namespace platform::ui::qt {
-
-inline QMainWindow* Widget(const Form* form) { return form->Internals().window; }
-inline QLabel* Widget(const Label* label) { return label->Internals().widget; }
-inline QLineEdit* Widget(const Edit* edit) { return edit->Internals().widget; }
-inline QPushButton* Widget(const Button* button) { return button->Internals().widget; }
-inline QWidget* Widget(const Bevel* bevel) { return bevel->Internals().widget; }
-inline QAction* Action(const MenuItem* item) { return item->Internals().action; }
-inline QMenu* Menu(const MenuItem* item) { return item->Internals().menu; }
-
-}  // namespace platform::ui::qt
