@@ -24,13 +24,13 @@ CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Everything any target needs.
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/install_dependencies.sh
 
-# What the target being made needs (USES, set per target below; scripts/setup.sh names
-# the packages of each use).
+# What the target being made needs (USES, set per target below;
+# scripts/install_dependencies.sh names the packages of each use).
 USES = build test
 needs:
-	@bash scripts/setup.sh $(USES)
+	@bash scripts/install_dependencies.sh $(USES)
 run:                     USES = build
 test faults:             USES = build test
 test-x11:                USES = build test x11 wayland

@@ -3,7 +3,7 @@
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "identity.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 namespace {
 

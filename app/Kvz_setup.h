@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 // The whole entry, in order: initialises the application object, then StartWindows,
 // then runs the event loop until the main window closes. Returns the exit code.

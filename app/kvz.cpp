@@ -10,8 +10,8 @@
 #include "platform/errors.h"
 #include "platform/failure_words.h"
 #include "platform/native_text.h"
-#include "platform/ui/application.h"
-#include "platform/ui/long_run.h"
+#include "ui/application.h"
+#include "ui/run_aside.h"
 
 using platform::ui::BevelStyle;
 using platform::ui::Charset;

@@ -3,8 +3,8 @@
 // the run, chooses the source file, opens the settings window and ends the program.
 #pragma once
 
-#include "platform/ui/form.h"
-#include "platform/ui/open_dialog.h"
+#include "ui/form.h"
+#include "ui/open_dialog.h"
 
 class TForm1 : public platform::ui::Form {
  public:

@@ -7,8 +7,8 @@
 // close box only hide it, keeping what was typed.
 #pragma once
 
-#include "platform/ui/form.h"
-#include "platform/ui/open_dialog.h"
+#include "ui/form.h"
+#include "ui/open_dialog.h"
 
 class TForm2 : public platform::ui::Form {
  public:

@@ -12,7 +12,7 @@
 
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

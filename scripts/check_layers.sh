@@ -1,31 +1,35 @@
 #!/usr/bin/env bash
-# Checks that includes follow the layers: each folder includes only itself and the
-# layers below it, only tests include a folder's testing.h, and only platform/ui/qt
-# names Qt.
+# Checks that includes follow the layers: each layer includes only itself and the layers
+# its arrows lead to, only tests include a layer's testing.h, only ui/qt/ names Qt and
+# only the Win32 files name Windows.
 # Usage: check_layers.sh [REPO_ROOT]   (default: the repository this script is in)
 #
-# Rule 1, over the .h and .cpp files of platform/, settings/, engine/, cli/ and app/: an
-# #include "..." may name only
-#   platform/ (its own files)   platform/
-#   settings/                   settings/, platform/
-#   engine/                     engine/, settings/, platform/
-#   cli/                        cli/, engine/, settings/, platform/
-#   platform/ui/                platform/ui/, platform/
-#   platform/ui/common/         platform/ui/common/, platform/ui/, platform/
-#   platform/ui/qt/, win32/     itself, platform/ui/common/, platform/ui/, platform/
-#   app/                        app/, engine/, settings/, platform/, platform/ui/
-# where platform/ means the files directly in it, not platform/ui, and platform/ui/ the
-# form API's headers, not the folders below it. Names are taken from the repository
-# root, but a bare file name and one that starts with "./" or "../", which are taken
-# from the including file's folder.
-# Rule 2, over the same files: a folder's testing.h, which declares what only tests reach
+# A layer is the files directly in one folder: platform/, settings/, engine/, cli/, app/,
+# ui/ (the form API's headers), ui/common/, ui/qt/ and ui/win32/. Its arrows, the
+# maintainer's guide's picture, lead to the layers it may include directly:
+#   app/        engine/, ui/
+#   cli/        engine/
+#   engine/     settings/
+#   settings/   platform/
+#   ui/qt/      ui/common/
+#   ui/win32/   ui/common/
+#   ui/common/  ui/
+#   ui/         platform/
+#   platform/   none
+# Rule 1, over the .h and .cpp files of those folders: an #include "..." names a file of
+# the including file's own layer or of one its arrows lead to, directly or further down.
+# Names are taken from the repository root, but a bare file name and one that starts
+# with "./" or "../", which are taken from the including file's folder. A source in a
+# folder below these that is no layer is named too: its includes would go unchecked.
+# Rule 2, over the same files: a layer's testing.h, which declares what only tests reach
 # (the hooks and counts they put in the system's place), is included only by the .cpp
-# files of that folder, which implement it; tests, outside these folders, include it.
-# Rule 3, over those folders and bench/: no Qt header (#include <Q...>) outside
-# platform/ui/qt/.
+# files of that layer, which implement it; tests, outside these folders, include it.
+# Rule 3, over those folders and bench/: no Qt header (#include <Q...>) outside ui/qt/.
 # Rule 4, over the same files: the Windows headers (<windows.h>, <commctrl.h>, ...)
-# only in the Win32 files of platform/, cli/ and bench/ (named *_win.cpp or *_win.h) and
-# in platform/ui/win32/.
+# only in ui/win32/ and in the Win32 files of platform/, cli/ and bench/ (named *_win.cpp
+# or *_win.h).
+# bench/'s own #include "..." are not checked: a benchmark may reach any layer it
+# measures.
 # Prints file:line: for every include that breaks a rule and exits 1; exits 0 when none.
 set -euo pipefail
 
@@ -33,7 +37,7 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
 
 files=()
-for dir in platform settings engine cli app bench; do
+for dir in platform ui settings engine cli app bench; do
   [ -d "$dir" ] || continue
   while IFS= read -r file; do
     files+=("$file")
@@ -45,19 +49,22 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 awk '
-  function layer(path) {
-    if (path ~ /^platform\/ui\/qt\//) return "platform/ui/qt"
-    if (path ~ /^platform\/ui\/win32\//) return "platform/ui/win32"
-    if (path ~ /^platform\/ui\/common\//) return "platform/ui/common"
-    if (path ~ /^platform\/ui\//) return "platform/ui"
-    if (path ~ /^platform\//) return "platform"
-    if (path ~ /^(settings|engine|cli|app|bench)\//) return substr(path, 1, index(path, "/") - 1)
-    return "outside the layers"
-  }
   function folder(path,    dir) {
     dir = path
     sub(/\/[^\/]*$/, "", dir)
     return dir
+  }
+  # The layer of a file: the folder it is directly in, when that folder is a layer.
+  function layer(path,    dir) {
+    dir = folder(path)
+    return (dir in arrows) ? dir : ""
+  }
+  # The layers that from leads to, directly or further down, each between spaces.
+  function reach(from,    parts, n, i, out) {
+    n = split(arrows[from], parts, " ")
+    out = ""
+    for (i = 1; i <= n; i++) out = out parts[i] " " reach(parts[i])
+    return out
   }
   # The name as it stands from the repository root, with "." and ".." taken out.
   function fromRoot(file, name,    dir, parts, n, i, out, depth, stack) {
@@ -78,20 +85,25 @@ awk '
     return out
   }
   BEGIN {
-    allowed["platform"] = " platform "
-    allowed["settings"] = " settings platform "
-    allowed["engine"] = " engine settings platform "
-    allowed["cli"] = " cli engine settings platform "
-    allowed["platform/ui"] = " platform/ui platform "
-    allowed["platform/ui/common"] = " platform/ui/common platform/ui platform "
-    allowed["platform/ui/qt"] = " platform/ui/qt platform/ui/common platform/ui platform "
-    allowed["platform/ui/win32"] = " platform/ui/win32 platform/ui/common platform/ui platform "
-    allowed["app"] = " app engine settings platform platform/ui "
+    arrows["app"] = "engine ui"
+    arrows["cli"] = "engine"
+    arrows["engine"] = "settings"
+    arrows["settings"] = "platform"
+    arrows["ui/qt"] = "ui/common"
+    arrows["ui/win32"] = "ui/common"
+    arrows["ui/common"] = "ui"
+    arrows["ui"] = "platform"
+    arrows["platform"] = ""
+    for (from in arrows) allowed[from] = " " from " " reach(from)
     bad = 0
+  }
+  FNR == 1 && FILENAME !~ /^bench\// && layer(FILENAME) == "" {
+    printf "%s:1: in no layer (%s/ is not one of the layers)\n", FILENAME, folder(FILENAME)
+    bad = 1
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
     from = layer(FILENAME)
-    if (!(from in allowed)) next
+    if (from == "") next
     name = $0
     sub(/^[^"]*"/, "", name)
     sub(/".*/, "", name)
@@ -109,19 +121,17 @@ awk '
     next
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ {
-    if (layer(FILENAME) == "platform/ui/qt") next
+    if (layer(FILENAME) == "ui/qt") next
     name = $0
     sub(/^[^<]*</, "", name)
     sub(/>.*/, "", name)
-    printf "%s:%d: include <%s> goes against the layers (Qt only under platform/ui/qt)\n",
+    printf "%s:%d: include <%s> goes against the layers (Qt only under ui/qt)\n",
            FILENAME, FNR, name
     bad = 1
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|winuser|wingdi|commctrl|commdlg|shellapi|shlobj|objbase)\.h>/ {
-    if (layer(FILENAME) == "platform/ui/win32") next
-    if ((layer(FILENAME) == "platform" || layer(FILENAME) == "cli" ||
-         layer(FILENAME) == "bench") &&
-        FILENAME ~ /_win\.(cpp|h)$/) next
+    if (layer(FILENAME) == "ui/win32") next
+    if (folder(FILENAME) ~ /^(platform|cli|bench)$/ && FILENAME ~ /_win\.(cpp|h)$/) next
     name = $0
     sub(/^[^<]*</, "", name)
     sub(/>.*/, "", name)

@@ -13,7 +13,7 @@ stage=$1 nsi=$2 zipfile=$3 setup=$4
 shift 4
 for tool in zip makensis sha256sum; do
   command -v "$tool" >/dev/null || {
-    echo "$0: $tool is missing (scripts/setup.sh installs it)" >&2
+    echo "$0: $tool is missing (scripts/install_dependencies.sh installs it)" >&2
     exit 1
   }
 done

@@ -10,9 +10,9 @@
 
 #include "app/kvz.h"
 #include "app/setup.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
-#include "platform/ui/types.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/types.h"
 
 namespace design {
 

@@ -46,8 +46,8 @@
 #include <utility>
 
 #include "app/Kvz_setup.h"
-#include "platform/ui/qt/frame_extents.h"
-#include "platform/ui/qt/testing.h"
+#include "ui/qt/frame_extents.h"
+#include "ui/qt/testing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
-#include "platform/ui/types.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/types.h"
 
 namespace contract {
 

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/ui/qt/text.h"
-#include "platform/ui/qt/widgets.h"
 #include "tests/ui/contract/backend.h"
 #include "tests/ui/qt/gui_support.h"
+#include "ui/qt/text.h"
+#include "ui/qt/widgets.h"
 
 namespace contract {
 namespace {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/application.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/ui/contract/backend.h"
 #include "tests/ui/win32/started_windows.h"
+#include "ui/application.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace contract {
 namespace {

@@ -19,12 +19,12 @@
 
 #include "app/Kvz_setup.h"
 #include "platform/errors.h"
-#include "platform/ui/application.h"
-#include "platform/ui/long_run.h"
-#include "platform/ui/open_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/contract/backend.h"
 #include "tests/ui/forms_design.h"
+#include "ui/application.h"
+#include "ui/open_dialog.h"
+#include "ui/run_aside.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "app/Kvz_setup.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 namespace gui_test {
 

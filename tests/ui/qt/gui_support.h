@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/qt/widgets.h"
 #include "tests/support/test_support.h"
+#include "ui/qt/testing.h"
+#include "ui/qt/widgets.h"
 
 namespace gui_test {
 

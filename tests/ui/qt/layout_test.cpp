@@ -15,9 +15,9 @@
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "gui_support.h"
-#include "platform/ui/qt/fonts.h"
-#include "platform/ui/qt/widgets.h"
 #include "tests/ui/forms_design.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/widgets.h"
 
 using namespace gui_test;
 

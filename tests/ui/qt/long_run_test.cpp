@@ -2,8 +2,6 @@
 // cursor shows and nothing else starts; closing the main window stops it and ends the
 // event loop, with no box.
 
-#include "platform/ui/long_run.h"
-
 #include <QAction>
 #include <QImage>
 #include <QTimer>
@@ -13,9 +11,10 @@
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "gui_support.h"
-#include "platform/ui/application.h"
-#include "platform/ui/common/run_aside.h"
-#include "platform/ui/common/testing.h"
+#include "ui/application.h"
+#include "ui/common/run_aside.h"
+#include "ui/common/testing.h"
+#include "ui/run_aside.h"
 
 using namespace gui_test;
 

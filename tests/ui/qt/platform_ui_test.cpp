@@ -10,10 +10,10 @@
 
 #include "gui_support.h"
 #include "platform/errors.h"
-#include "platform/ui/application.h"
-#include "platform/ui/open_dialog.h"
-#include "platform/ui/qt/text.h"
-#include "platform/ui/qt/widgets.h"
+#include "ui/application.h"
+#include "ui/open_dialog.h"
+#include "ui/qt/text.h"
+#include "ui/qt/widgets.h"
 
 using namespace gui_test;
 using platform::ui::Application;

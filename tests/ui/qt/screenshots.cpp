@@ -11,7 +11,7 @@
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "gui_support.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 using gui_test::Widget;
 

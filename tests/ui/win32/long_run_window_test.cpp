@@ -13,11 +13,11 @@
 
 #include "app/kvz.h"
 #include "app/setup.h"
-#include "platform/ui/long_run.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/win32/started_windows.h"
+#include "ui/run_aside.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace {
 

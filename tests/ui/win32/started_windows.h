@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "app/Kvz_setup.h"
-#include "platform/ui/application.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/support/test_support.h"
+#include "ui/application.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace win32_test {
 

@@ -19,11 +19,11 @@
 #include "app/Kvz_setup.h"
 #include "app/kvz.h"
 #include "app/setup.h"
-#include "platform/ui/application.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/win32/started_windows.h"
+#include "ui/application.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace {
 

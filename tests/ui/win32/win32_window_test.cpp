@@ -24,12 +24,12 @@
 #include "engine/run.h"
 #include "platform/native_text.h"
 #include "platform/page_lock.h"
-#include "platform/ui/application.h"
-#include "platform/ui/win32/testing.h"
-#include "platform/ui/win32/win32.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/forms_design.h"
 #include "tests/ui/win32/started_windows.h"
+#include "ui/application.h"
+#include "ui/win32/testing.h"
+#include "ui/win32/win32.h"
 
 namespace {
 
