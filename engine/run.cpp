@@ -175,7 +175,8 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
   FileNo = 0;
   // CurLine is the line read last. Lines passed without a copy leave it to be set from
-  // the source when the page ends or the run stops.
+  // the source when the page ends or the run stops, a failure of such a line's own
+  // append included.
   bool curLinePassed = false;
   auto LastLineRead = [&curLinePassed] {
     if (curLinePassed) CurLine.assign(SourceFile.LastLine());
@@ -197,9 +198,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
         if (LineNo + 1 != InsertLine) {
           const std::int64_t most = LineNo < InsertLine ? InsertLine - 1 - LineNo
                                                         : std::numeric_limits<std::int64_t>::max();
+          // Set before: a line passed whose append fails is the line read last.
+          curLinePassed = true;
           if (const std::int64_t passed = sink.PassLines(SourceFile, most, options.stop)) {
             LineNo += passed;
-            curLinePassed = true;
             continue;
           }
         }

@@ -192,10 +192,9 @@ class OsFile {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   std::size_t slot_ = 0;
-  // The table's count of changes when the entry of the file was last found at slot_, or
-  // kNotPinned, which the count never reaches.
-  static constexpr std::uint64_t kNotPinned = ~std::uint64_t{0};
-  std::uint64_t changes_ = kNotPinned;
+  // The table's count of changes when the entry of the file was last found at slot_: set
+  // by every open that succeeds, looked at only while known_ holds.
+  std::uint64_t changes_ = 0;
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old

@@ -233,7 +233,6 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, name_);
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  changes_ = kNotPinned;  // slot_ holds another file's place until the entry is found
   Users* users = Find(device_, inode_, slot_);
   if (Refused(users, writing_)) RaiseSharingViolation(name_);
   if (access == Access::CreateFresh && info.st_size != 0 && sys::Ftruncate(file.Get(), 0) != 0) {
@@ -254,11 +253,9 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   known_ = false;
   writing_ = true;
   FileHandle file(sys::Open(name_.c_str(), O_WRONLY | O_APPEND | kOpenFlags, 0666));
-  if (!file.IsValid()) [[unlikely]]
-    RaiseOpenFailure(name_);
+  if (!file.IsValid()) RaiseOpenFailure(name_);
   Users& users = PinnedEntry(device_, inode_, slot_, changes_);
-  if (users.writers > 0 || users.readers > 0) [[unlikely]]
-    RaiseSharingViolation(name_);
+  if (users.writers > 0 || users.readers > 0) RaiseSharingViolation(name_);
   users.writers += 1;
   file_ = std::move(file);
   open_ = true;
@@ -309,14 +306,12 @@ void OsFile::FinishAppend(const char* data, std::size_t size, std::ptrdiff_t put
   if (open_ || !known_) return false;
   ReopenForAppend();
   const ssize_t put = sys::Write(file_.Get(), data, size);
-  if (put != static_cast<ssize_t>(size)) [[unlikely]]
-    FinishAppend(data, size, put);
+  if (put != static_cast<ssize_t>(size)) FinishAppend(data, size, put);
   // As Close: the entry ReopenForAppend counted the file in is at slot_ still, as nothing
   // has opened a file since.
   table.users[slot_].writers -= 1;
   open_ = false;
-  if (!file_.Close()) [[unlikely]]
-    RaiseLastError(name_);
+  if (!file_.Close()) RaiseLastError(name_);
   return true;
 }
 

@@ -420,7 +420,9 @@ TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
 // A page appended line by line is the file found when it was created, and the sharing
 // rules hold for it all the same: while another name of it is open, a line is refused with
 // 32, and once that name is closed the next line goes on. Other files opened and closed
-// meanwhile take the places the page's file had in the table of open files.
+// meanwhile take the places the page's file had in the table of open files, and one held
+// open in such a place is not taken for the page: the next line goes on, counted as the
+// page's.
 TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
   TempDir dir;
   const std::string page = dir.File("page.html");
@@ -448,7 +450,15 @@ TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
     reader.CloseText();
   }
   out.AppendLine("two");
-  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\n");
+  {
+    TextFile held;
+    held.Bind(dir.File("a"));
+    held.OpenForRead();
+    out.AppendLine("three");
+    EXPECT_EQ(platform::OpenFileCount(), 1u);
+    held.CloseText();
+  }
+  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
