@@ -97,8 +97,7 @@ class TextFile {
   // ends at a CR alone, a 0x1A or the end of the file), with lines ending at a lone LF
   // too, or when the handle is not open for reading; NextLine then takes it. The view is
   // good until the next read. LastLine gives the last line passed.
-  // Written in line (below the class): the call made for every line of a page written line
-  // by line.
+  // Written in line (below the class), over EachWholeLine.
   std::int64_t PassWholeLines(std::int64_t most, std::string_view& lines);
   // PassWholeLines one line at a time: passes the same lines, handing each to put (its
   // bytes, break included, as a std::string_view) as it is passed, and asks more() after
