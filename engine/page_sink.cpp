@@ -71,6 +71,14 @@ void AppendLine(std::string_view text, const std::string& name) {
   AppendToPage(text);
 }
 
+std::int64_t PageSink::PassLines(platform::TextFile& source, std::int64_t most,
+                                 const std::atomic<bool>*) {
+  std::string_view lines;
+  const std::int64_t passed = source.PassWholeLines(std::min(most, LinesAtOnce()), lines);
+  if (passed != 0) Lines(lines);
+  return passed;
+}
+
 void LinePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   // The name made once for the lock and the page.
   std::string page = PageName(number, base);
@@ -96,6 +104,17 @@ void LinePages::Lines(std::string_view lines) {
     binds_ = PageBinds;
   }
   AppendToPage(lines, true);
+}
+
+std::int64_t LinePages::PassLines(platform::TextFile& source, std::int64_t most,
+                                  const std::atomic<bool>* stop) {
+  if (binds_ != PageBinds) {
+    if (PageFile.Name() != *name_) BindPage(*name_);
+    binds_ = PageBinds;
+  }
+  return source.EachWholeLine(
+      most, [](std::string_view line) { AppendToPage(line, true); },
+      [stop] { return stop == nullptr || !stop->load(std::memory_order_relaxed); });
 }
 
 namespace {

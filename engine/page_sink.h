@@ -3,12 +3,14 @@
 // only decides how the bytes reach the disk.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
 #include "platform/page_lock.h"
+#include "platform/text_file.h"
 
 namespace engine {
 
@@ -43,6 +45,14 @@ class PageSink {
   virtual void Lines(std::string_view lines) = 0;
   // The most lines one call of Lines takes.
   virtual std::int64_t LinesAtOnce() const noexcept = 0;
+  // Adds the source's next lines to the page begun last, as Lines does, taking them where
+  // they stand in its buffer (TextFile::PassWholeLines): at most most lines, and none where
+  // the next one is not such a line. A sink that takes one line at a time looks at *stop
+  // (nullptr: none) after each line and passes no more once it holds true; the caller looks
+  // at it before the first. Returns how many lines were added. Throws InOutError, with the
+  // source standing after the line that failed.
+  virtual std::int64_t PassLines(platform::TextFile& source, std::int64_t most,
+                                 const std::atomic<bool>* stop);
   // The page is complete: every byte of it is on disk once End returns, and its lock is
   // released. Throws InOutError.
   virtual void End() = 0;
@@ -60,6 +70,9 @@ class LinePages final : public PageSink {
   // One line a call, appended from where it is.
   void Lines(std::string_view lines) override;
   std::int64_t LinesAtOnce() const noexcept override { return 1; }
+  // Each line appended by its own open, write and close, straight from the source's buffer.
+  std::int64_t PassLines(platform::TextFile& source, std::int64_t most,
+                         const std::atomic<bool>* stop) override;
   void End() override;
   void Abandon() noexcept override;
 

@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -172,10 +173,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   WholePages wholePages(source.pageBytes);
   PageSink& sink =
       options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
-  const std::int64_t atOnce = sink.LinesAtOnce();
   FileNo = 0;
   // CurLine is the line read last. Lines passed without a copy leave it to be set from
-  // the source when the page ends or the run stops.
+  // the source when the page ends or the run stops, a failure of such a line's own
+  // append included.
   bool curLinePassed = false;
   auto LastLineRead = [&curLinePassed] {
     if (curLinePassed) CurLine.assign(SourceFile.LastLine());
@@ -193,15 +194,14 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       do {
         if (StopAsked(options.stop)) throw RunStopped(OutName);
         // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
-        // they stand, as many at once as the sink takes and as come before the block.
+        // they stand, as many as come before the block.
         if (LineNo + 1 != InsertLine) {
-          const std::int64_t most =
-              LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
-          std::string_view lines;
-          if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
-            sink.Lines(lines);
+          const std::int64_t most = LineNo < InsertLine ? InsertLine - 1 - LineNo
+                                                        : std::numeric_limits<std::int64_t>::max();
+          // Set before: a line passed whose append fails is the line read last.
+          curLinePassed = true;
+          if (const std::int64_t passed = sink.PassLines(SourceFile, most, options.stop)) {
             LineNo += passed;
-            curLinePassed = true;
             continue;
           }
         }

@@ -172,6 +172,13 @@ class OsFile {
   // Takes the file out of the sharing table (on Windows, out of the count of open files);
   // the caller then closes the handle.
   void Unregister() noexcept;
+#if !defined(_WIN32)
+  // The reopen that AppendAgain makes, with no file open and the last open known.
+  inline void ReopenForAppend();
+  // What AppendAgain does where its write moved put bytes of size (-1: failed).
+  [[gnu::cold, gnu::noinline]] void FinishAppend(const char* data, std::size_t size,
+                                                 std::ptrdiff_t put);
+#endif
 
   FileHandle file_;  // holds none for the absent standard stream of the empty name
   bool open_ = false;
@@ -185,6 +192,9 @@ class OsFile {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   std::size_t slot_ = 0;
+  // The table's count of changes when the entry of the file was last found at slot_: set
+  // by every open that succeeds, looked at only while known_ holds.
+  std::uint64_t changes_ = 0;
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old

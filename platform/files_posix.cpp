@@ -87,6 +87,9 @@ struct SharingTable {
   Users* users = nullptr;
   std::size_t size = 0;
   std::size_t room = 0;
+  // How many entries have been given to a file (Add): while it stays the same, every
+  // entry still holds the file it held, at the same slot.
+  std::uint64_t changes = 0;
 };
 constinit SharingTable table;
 
@@ -124,7 +127,20 @@ Users& Add(std::uint64_t device, std::uint64_t inode, std::size_t& slot) {
   }
   if (slot == table.size) ++table.size;
   table.users[slot] = Users{device, inode, 0, 0};
+  ++table.changes;
   return table.users[slot];
+}
+
+// The entry of the file, pinned at slot: taken from there at once while the table has
+// not changed since the entry was found there (changes, set here), and looked for, or
+// added, otherwise. Throws std::bad_alloc.
+inline Users& PinnedEntry(std::uint64_t device, std::uint64_t inode, std::size_t& slot,
+                          std::uint64_t& changes) {
+  if (changes == table.changes) return table.users[slot];
+  Users* users = Find(device, inode, slot);
+  if (users == nullptr) users = &Add(device, inode, slot);
+  changes = table.changes;
+  return *users;
 }
 
 // The folder of a name as the system finds it: "." for a bare name, "/" for one in the
@@ -175,9 +191,13 @@ bool FileHandle::Close() noexcept {
 namespace {
 
 // The failure of an open of name, which found nothing under it when errno is ENOENT.
-[[noreturn]] void RaiseOpenFailure(const std::string& name) {
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseOpenFailure(const std::string& name) {
   if (errno == ENOENT) throw InOutError(CodeForMissing(name), name, ENOENT);
   RaiseLastError(name);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseSharingViolation(const std::string& name) {
+  throw InOutError(codes::kSharingViolation, name);
 }
 
 // Whether the sharing rule refuses another handle of the file of users, for writing or not.
@@ -214,12 +234,29 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   Users* users = Find(device_, inode_, slot_);
-  if (Refused(users, writing_)) throw InOutError(codes::kSharingViolation, name_);
+  if (Refused(users, writing_)) RaiseSharingViolation(name_);
   if (access == Access::CreateFresh && info.st_size != 0 && sys::Ftruncate(file.Get(), 0) != 0) {
     RaiseLastError(name_);
   }
   if (users == nullptr) users = &Add(device_, inode_, slot_);
+  changes_ = table.changes;
   (writing_ ? users->writers : users->readers) += 1;
+  file_ = std::move(file);
+  open_ = true;
+  known_ = true;
+}
+
+// The reopen of AppendAgain, with no file open and known_ set: the name opened again, the
+// sharing rule asked of the file's entry, the file counted as written. Its failures are
+// raised out of line, so that the line's path stays short.
+[[gnu::always_inline]] inline void OsFile::ReopenForAppend() {
+  known_ = false;
+  writing_ = true;
+  FileHandle file(sys::Open(name_.c_str(), O_WRONLY | O_APPEND | kOpenFlags, 0666));
+  if (!file.IsValid()) RaiseOpenFailure(name_);
+  Users& users = PinnedEntry(device_, inode_, slot_, changes_);
+  if (users.writers > 0 || users.readers > 0) RaiseSharingViolation(name_);
+  users.writers += 1;
   file_ = std::move(file);
   open_ = true;
   known_ = true;
@@ -228,17 +265,7 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
 bool OsFile::AppendAgain() {
   if (!known_) return false;
   CloseQuietly();
-  known_ = false;
-  writing_ = true;
-  FileHandle file(sys::Open(name_.c_str(), O_WRONLY | O_APPEND | kOpenFlags, 0666));
-  if (!file.IsValid()) RaiseOpenFailure(name_);
-  Users* users = Find(device_, inode_, slot_);
-  if (Refused(users, true)) throw InOutError(codes::kSharingViolation, name_);
-  if (users == nullptr) users = &Add(device_, inode_, slot_);
-  users->writers += 1;
-  file_ = std::move(file);
-  open_ = true;
-  known_ = true;
+  ReopenForAppend();
   return true;
 }
 
@@ -260,22 +287,28 @@ void OsFile::Unregister() noexcept {
   open_ = false;
 }
 
-// Write and Close written out in line, and every call of this file made in line too: this
-// is the call made for every line of a page.
-[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
-  if (open_ || !AppendAgain()) return false;
-  ssize_t put = sys::Write(file_.Get(), data, size);
-  if (put != static_cast<ssize_t>(size)) {
-    try {
-      if (put < 0) RaiseLastError(name_);
-      if (put == 0) throw InOutError(codes::kDiskFull, name_);
-      internal::WriteAll(file_.Get(), data + put, size - static_cast<std::size_t>(put), name_);
-    } catch (...) {
-      CloseQuietly();
-      throw;
-    }
+// The rest of a line that the write of AppendAgain did not take (put bytes of it did, or
+// it failed when put is negative), with the file closed quietly when that fails too.
+void OsFile::FinishAppend(const char* data, std::size_t size, std::ptrdiff_t put) {
+  try {
+    if (put < 0) RaiseLastError(name_);
+    if (put == 0) throw InOutError(codes::kDiskFull, name_);
+    internal::WriteAll(file_.Get(), data + put, size - static_cast<std::size_t>(put), name_);
+  } catch (...) {
+    CloseQuietly();
+    throw;
   }
-  // As Close: the entry AppendAgain left at slot_ is there still.
+}
+
+// The call made for every line of a page: the reopen, the write and the close written out
+// here, their failures raised out of line.
+[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
+  if (open_ || !known_) return false;
+  ReopenForAppend();
+  const ssize_t put = sys::Write(file_.Get(), data, size);
+  if (put != static_cast<ssize_t>(size)) FinishAppend(data, size, put);
+  // As Close: the entry ReopenForAppend counted the file in is at slot_ still, as nothing
+  // has opened a file since.
   table.users[slot_].writers -= 1;
   open_ = false;
   if (!file_.Close()) RaiseLastError(name_);

@@ -97,9 +97,17 @@ class TextFile {
   // ends at a CR alone, a 0x1A or the end of the file), with lines ending at a lone LF
   // too, or when the handle is not open for reading; NextLine then takes it. The view is
   // good until the next read. LastLine gives the last line passed.
-  // Written in line (below the class): the call made for every line of a page written line
-  // by line.
+  // Written in line (below the class), over EachWholeLine.
   std::int64_t PassWholeLines(std::int64_t most, std::string_view& lines);
+  // PassWholeLines one line at a time: passes the same lines, handing each to put (its
+  // bytes, break included, as a std::string_view) as it is passed, and asks more() after
+  // each whether to go on to the next. Returns how many lines were passed. put must not
+  // use this handle. Where put throws, the handle stands after the line it was given, as
+  // PassWholeLines would have left it, and LastLine is that line.
+  // Written in line (below the class), with the buffer's position and bounds kept in
+  // locals until the pass ends: the loop of a page written line by line.
+  template <typename Put, typename More>
+  std::int64_t EachWholeLine(std::int64_t most, Put put, More more);
   // The text (break not included) of the last line PassWholeLines passed since the open,
   // kept when later reads overwrite the bytes it was in; empty before any.
   std::string_view LastLine() const noexcept {
@@ -193,29 +201,48 @@ class TextFile {
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };
 
-inline std::int64_t TextFile::PassWholeLines(std::int64_t most, std::string_view& lines) {
-  lines = {};
-  if (mode_ != Mode::Reading || lineEnds_ != LineEnds::Cr) return 0;
-  const char* data = readBuffer_.get();
-  const std::size_t begin = pos_;
-  std::size_t at = pos_;
-  std::size_t last = at;
-  std::int64_t passed = 0;
-  while (passed < most && at < endByte_) {
-    const void* cr = std::memchr(data + at, '\r', endByte_ - at);
-    if (cr == nullptr) break;
-    const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
-    if (next >= len_ || data[next] != '\n') break;
-    last = at;
-    at = next + 1;
-    ++passed;
+template <typename Put, typename More>
+std::int64_t TextFile::EachWholeLine(std::int64_t most, Put put, More more) {
+  if (mode_ != Mode::Reading || lineEnds_ != LineEnds::Cr || most <= 0) return 0;
+  const char* const data = readBuffer_.get();
+  const char* const end = data + endByte_;  // where a CR is looked for: up to the first 0x1A
+  const char* const filled = data + len_;   // where the bytes read end
+  // What the handle is asked of the lines passed, written back whichever way the pass
+  // ends, a throw of put included.
+  struct Passed {
+    TextFile& file;
+    const char* data;
+    const char* at;    // where the next line begins
+    const char* last;  // where the last line passed begins
+    std::int64_t left;
+    std::int64_t most;
+    ~Passed() {
+      if (left == most) return;
+      file.lastBegin_ = static_cast<std::size_t>(last - data);
+      file.lastSize_ = static_cast<std::size_t>(at - 2 - last);
+      file.lastKept_ = false;
+      file.pos_ = static_cast<std::size_t>(at - data);
+    }
+  } passed{*this, data, data + pos_, nullptr, most, most};
+  while (passed.at < end) {
+    const char* cr = static_cast<const char*>(
+        std::memchr(passed.at, '\r', static_cast<std::size_t>(end - passed.at)));
+    if (cr == nullptr || cr + 1 == filled || cr[1] != '\n') break;
+    passed.last = passed.at;
+    passed.at = cr + 2;
+    --passed.left;
+    put(std::string_view(passed.last, static_cast<std::size_t>(passed.at - passed.last)));
+    if (passed.left == 0 || !more()) break;
   }
-  if (passed == 0) return 0;
-  lines = {data + begin, at - begin};
-  lastBegin_ = last;
-  lastSize_ = at - 2 - last;
-  lastKept_ = false;
-  pos_ = at;
+  return most - passed.left;
+}
+
+inline std::int64_t TextFile::PassWholeLines(std::int64_t most, std::string_view& lines) {
+  const std::size_t begin = pos_;
+  const std::int64_t passed = EachWholeLine(
+      most, [](std::string_view) {}, [] { return true; });
+  lines =
+      passed == 0 ? std::string_view() : std::string_view(readBuffer_.get() + begin, pos_ - begin);
   return passed;
 }
 

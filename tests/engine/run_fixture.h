@@ -46,13 +46,13 @@ class RunTest : public ::testing::Test {
     });
   }
 
-  // Runs "src.html" with the block before line 2 into out1.html, ... and returns the page
-  // the run names as left incomplete when it stops ("" between pages), or "(not stopped)"
-  // when it ends without stopping.
-  std::string RunUntilStopped(const engine::RunOptions& options) {
+  // Runs "src.html" with the block before line (2 unless given) into out1.html, ... and
+  // returns the page the run names as left incomplete when it stops ("" between pages), or
+  // "(not stopped)" when it ends without stopping.
+  std::string RunUntilStopped(const engine::RunOptions& options, const std::string& line = "2") {
     try {
       engine::StartDir = startDir_;
-      engine::Replicate("src.html", "2", "out", options);
+      engine::Replicate("src.html", line, "out", options);
     } catch (const engine::RunStopped& stopped) {
       return stopped.Page();
     }

@@ -440,24 +440,42 @@ TEST_F(RunTest, NamesTheTemplatesFileWhenTheRunStopsAfterItsBlock) {
 
 // A stop asked during the run takes effect at the next line boundary: the page under way
 // keeps the lines it was given and is named, no later page is created, nothing stays
-// open. Asked between two pages, it leaves every page it began complete.
+// open. Asked between two pages, it leaves every page it began complete. CurLine is the
+// line read last (in a block, the one the stop kept off the page), also where the stop
+// comes between two of the source lines that go on the page one after another.
 TEST_F(RunTest, AStopEndsTheRunAtTheNextLineBoundary) {
   Settings("#");
-  WriteBytes("src.html", "a\r\nb\r\nc");
   WriteBytes("tpl.kvz", "X\r\nZ\r\n#\r\nY\r\n#\r\n");
   struct Case {
     const char* name;
     int stopAtWrite;  // the stop is asked as this write of a line is made
     std::string page;
     std::vector<std::string> pages;
+    std::string curLine;
+    std::string source = "a\r\nb\r\nc";
+    std::string line = "2";
   };
   const std::vector<Case> cases = {
-      {"after the first line", 1, "out1.html", {"a\r\n"}},
-      {"inside a block", 2, "out1.html", {"a\r\nX\r\n"}},
-      {"after the last line of a page", 5, "", {"a\r\nX\r\nZ\r\nb\r\nc\r\n"}},
+      {"after the first line", 1, "out1.html", {"a\r\n"}, "a"},
+      {"inside a block", 2, "out1.html", {"a\r\nX\r\n"}, "Z"},
+      {"after the last line of a page", 5, "", {"a\r\nX\r\nZ\r\nb\r\nc\r\n"}, "c"},
+      {"between two source lines before the block",
+       2,
+       "out1.html",
+       {"a\r\nb\r\n"},
+       "b",
+       "a\r\nb\r\nc\r\nd\r\n",
+       "4"},
+      {"between two source lines after the block",
+       4,
+       "out1.html",
+       {"a\r\nX\r\nZ\r\nb\r\n"},
+       "b",
+       "a\r\nb\r\nc\r\nd\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    WriteBytes("src.html", c.source);
     for (int k = 1; k <= 2; ++k) std::filesystem::remove("out" + std::to_string(k) + ".html");
     std::atomic<bool> stop{false};
     engine::RunOptions options;
@@ -467,10 +485,51 @@ TEST_F(RunTest, AStopEndsTheRunAtTheNextLineBoundary) {
           if (call == platform::sys::Call::Write && ++writes == at) stop = true;
           return platform::sys::Outcome::Happen();
         });
-    const std::string page = RunUntilStopped(options);
+    const std::string page = RunUntilStopped(options, c.line);
     platform::sys::SetFaultHook(nullptr);
     EXPECT_EQ(page, c.page);
     EXPECT_EQ(Pages(), Visibles(c.pages));
+    EXPECT_EQ(engine::CurLine, c.curLine);
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+  }
+}
+
+// Line by line, a line whose write fails ends the run there: the page holds every line
+// before it, and CurLine is that line, wherever it stands among the source lines that go
+// on the page one after another. A write that moves only part of a line is followed by
+// the rest.
+TEST_F(RunTest, ALineWhoseWriteFailsEndsThePageBeforeIt) {
+  using platform::sys::Outcome;
+  Settings("#");
+  WriteBytes("src.html", "a\r\nb\r\nc\r\nd\r\n");
+  WriteBytes("tpl.kvz", "X\r\n#\r\n");
+  const testing_support::SystemError disk = testing_support::SystemErrors().at(0);
+  struct Case {
+    const char* name;
+    int write;  // the write of a line given outcome
+    Outcome outcome;
+    std::string box;
+    std::string page;
+    std::string curLine;
+  };
+  const std::vector<Case> cases = {
+      {"the second source line", 2, Outcome::Fail(disk.error), disk.box, "a\r\n", "b"},
+      {"a source line after the block", 4, Outcome::Fail(disk.error), disk.box, "a\r\nb\r\nX\r\n",
+       "c"},
+      {"a source line written in part", 2, Outcome::Short(1), "", "a\r\nb\r\nX\r\nc\r\nd\r\n", "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("out1.html");
+    platform::sys::SetFaultHook([&c, writes = 0](platform::sys::Call call) mutable {
+      if (call == platform::sys::Call::Write && ++writes == c.write) return c.outcome;
+      return Outcome::Happen();
+    });
+    const std::string box = Run("src.html", "3", "out");
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(Visible(ReadBytes("out1.html")), Visible(c.page));
+    EXPECT_EQ(engine::CurLine, c.curLine);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
   }
 }

@@ -226,11 +226,38 @@ void FuzzReader(Input& in) {
         break;
       case 8: {
         // Whole lines with CR LF breaks, passed as they stand: each is the model's next
-        // line followed by CR LF, whatever the buffer's size.
-        where.operation = "PassWholeLines";
+        // line followed by CR LF, whatever the buffer's size. Passed at once, or one at a
+        // time until more() says no or put throws, which leaves the handle after the line
+        // put was given.
         const std::int64_t most = 1 + std::uint8_t(op) / 9 % 4;
+        const int way = std::uint8_t(op) / 36 % 3;
+        const std::int64_t until = 1 + std::uint8_t(op) / 108 % 2;
         std::string_view lines;
-        const std::int64_t passed = file.PassWholeLines(most, lines);
+        std::string each;
+        std::int64_t passed = 0;
+        if (way == 0) {
+          where.operation = "PassWholeLines";
+          passed = file.PassWholeLines(most, lines);
+        } else {
+          where.operation = way == 1 ? "EachWholeLine, ended by more" : "EachWholeLine, put throws";
+          struct Thrown {};
+          std::int64_t given = 0;
+          try {
+            passed = file.EachWholeLine(
+                most,
+                [&](std::string_view line) {
+                  each += line;
+                  if (++given == until && way == 2) throw Thrown{};
+                },
+                [&] { return given < until; });
+          } catch (const Thrown&) {
+            passed = given;
+          }
+          if (passed != given) Expect("lines given", std::to_string(given), std::to_string(passed));
+          if (passed > until)
+            Expect("lines passed", std::to_string(passed), "at most " + std::to_string(until));
+          lines = each;
+        }
         if (where.lfLines) Expect("lines passed with LF breaks", std::to_string(passed), "0");
         if (passed > most)
           Expect("lines passed", std::to_string(passed), "at most " + std::to_string(most));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -162,8 +163,9 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
   TempDir dir;
   std::mt19937 random(20261224);
   const std::string alphabet = "ab\r\n\r\n\x1A"s + '\0';
-  const char* const names[] = {"TakeLine",  "SkipToNextLine",    "NextLine", "TakeByte",
-                               "AtFileEnd", "OpenForRead again", "SkipLines"};
+  const char* const names[] = {"TakeLine",  "SkipToNextLine", "NextLine",
+                               "TakeByte",  "AtFileEnd",      "OpenForRead again",
+                               "SkipLines", "PassWholeLines", "EachWholeLine"};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes(random() % 24, ' ');
     for (char& b : bytes) b = alphabet[random() % alphabet.size()];
@@ -178,6 +180,7 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
     model::LineModel expected(bytes, lfLines);
     std::string done;  // the operations so far, for the failure message
     std::string line;
+    std::string lastPassed;  // the last line passed whole since the open
     for (int step = 0; step < 30; ++step) {
       const int operation = int(random() % std::size(names));
       done += std::string(names[operation]) + "; ";
@@ -212,6 +215,7 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
         case 5:
           file.OpenForRead();
           expected.Restart();
+          lastPassed.clear();
           break;
         case 6: {
           // Every line left, and their bytes, as NextLine would have read them.
@@ -221,6 +225,43 @@ TEST(TextFileRead, AgreesWithTheLineModelOnRandomFiles) {
           std::size_t lines = 0, modelBytes = 0;
           for (; !expected.AtFileEnd(); ++lines) modelBytes += expected.NextLine().size();
           model = std::to_string(lines) + " lines, " + std::to_string(modelBytes);
+          break;
+        }
+        case 7:
+        case 8: {
+          // Lines passed whole, at once or one at a time until more() says no: each the
+          // model's next line and CR LF; the last of them is LastLine.
+          const std::int64_t most = 1 + std::int64_t(random() % 3);
+          const std::int64_t until = 1 + std::int64_t(random() % 3);
+          std::string_view lines;
+          std::string each;
+          std::int64_t passed = 0;
+          std::int64_t given = 0;
+          if (operation == 7) {
+            passed = file.PassWholeLines(most, lines);
+            given = passed;
+          } else {
+            passed = file.EachWholeLine(
+                most,
+                [&each, &given](std::string_view one) {
+                  each += one;
+                  ++given;
+                },
+                [&given, until] { return given < until; });
+            lines = each;
+          }
+          const std::int64_t bound = operation == 7 ? most : std::min(most, until);
+          if (passed != given || passed > bound) {
+            real = "passed " + std::to_string(passed) + " of at most " + std::to_string(bound) +
+                   ", given " + std::to_string(given) + "; ";
+          }
+          for (std::int64_t k = 0; k < passed; ++k) {
+            lastPassed = expected.NextLine();
+            model += lastPassed + "\r\n";
+          }
+          real += std::string(lines);
+          real += "| last " + std::string(file.LastLine());
+          model += "| last " + lastPassed;
           break;
         }
       }
@@ -420,7 +461,9 @@ TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
 // A page appended line by line is the file found when it was created, and the sharing
 // rules hold for it all the same: while another name of it is open, a line is refused with
 // 32, and once that name is closed the next line goes on. Other files opened and closed
-// meanwhile take the places the page's file had in the table of open files.
+// meanwhile take the places the page's file had in the table of open files, and one held
+// open in such a place is not taken for the page: the next line goes on, counted as the
+// page's.
 TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
   TempDir dir;
   const std::string page = dir.File("page.html");
@@ -448,7 +491,15 @@ TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
     reader.CloseText();
   }
   out.AppendLine("two");
-  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\n");
+  {
+    TextFile held;
+    held.Bind(dir.File("a"));
+    held.OpenForRead();
+    out.AppendLine("three");
+    EXPECT_EQ(platform::OpenFileCount(), 1u);
+    held.CloseText();
+  }
+  EXPECT_EQ(ReadBytes(page), "one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
