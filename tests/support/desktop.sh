@@ -9,6 +9,7 @@ key_pause=${key_pause:-0.15}
 wait_tries=${wait_tries:-100}
 failures=0
 work=""
+key_map_watch=""
 
 fail() {
   echo "  FAIL: $*"
@@ -114,23 +115,91 @@ wm_start() {
   wait_for wm_ready
 }
 
+# The keyboard of every desktop: the US layout, with the Russian letters (lower case, and
+# upper case with Shift) in its one group on keys no case presses, the multimedia keys
+# 223 to 255, so that every key the cases send, Latin or Cyrillic, is on a key of the
+# display's map from the start and is sent by pressing that key alone. A letter found
+# nowhere in the map xdotool binds to a spare key just before pressing it and unbinds
+# just after, and every program on the display reloads its keyboard twice a letter: one
+# that reloads late, busy elsewhere, reads the map already put back and gets a key with
+# no letter. Nor are the letters in a second group (a Russian layout beside the US one):
+# xdotool then switches to that group around the key alone, and Qt, which matches a
+# key's shortcuts once the switch back is handled, takes Alt+О for Alt+J.
+# The first key xdotool presses comes from another device than the display's keyboard,
+# and the server then hands the core keyboard that device's map and tells every client;
+# a Shift pressed first makes that change before the letters are added.
+russian_letters=(a be ve ghe de ie io zhe ze i shorti ka el em en o pe er es te u ef ha tse
+  che sha shcha hardsign yeru softsign e yu ya)
+russian_keymap() {
+  local code=223 letter
+  setxkbmap -print -layout us | sed '/xkb_symbols/s/};$//; /xkb_symbols/q'
+  for letter in "${russian_letters[@]}"; do
+    echo "  key <I$code> { [ Cyrillic_$letter, Cyrillic_${letter^^} ] };"
+    code=$((code + 1))
+  done
+  echo '}; };'
+}
+keyboard_start() {
+  xdotool key shift && russian_keymap | xkbcomp -w 0 - "$DISPLAY"
+}
+
+# The key map's watch: xev on the root window records every change of the display's key
+# map (MappingNotify, which every client gets; xev without the keyboard extension, which
+# would take them in silently) in FOLDER/key-map.log. A root property KEY_MAP_WATCH_WORD
+# set by the script shows in the log after everything the display did before it.
+key_map_watch_seen() { grep -q "^    atom .* (KEY_MAP_WATCH_$2)," "$1/key-map.log"; }
+key_map_watch_mark() {
+  xprop -root -f "KEY_MAP_WATCH_$2" 8s -set "KEY_MAP_WATCH_$2" 1 && key_map_watch_seen "$@"
+}
+# key_map_watch_start FOLDER: starts the watch, sets key_map_watch (its process) and waits
+# until it sees the display. The mark is set again until it shows: one set before xev
+# listens for property changes shows nowhere.
+key_map_watch_start() {
+  XKB_DISABLE=1 stdbuf -oL xev -root -event property >"$1/key-map.log" 2>&1 &
+  key_map_watch=$!
+  local i
+  for i in $(seq 600); do
+    key_map_watch_mark "$1" START >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# key_map_unchanged FOLDER: fails when the key map changed since the watch started, once
+# the watch has seen all the display did so far.
+key_map_unchanged() {
+  local i
+  xprop -root -f KEY_MAP_WATCH_END 8s -set KEY_MAP_WATCH_END 1
+  for i in $(seq 600); do
+    key_map_watch_seen "$1" END && break
+    sleep 0.05
+  done
+  key_map_watch_seen "$1" END || { fail "the key map's watch saw nothing more"; return; }
+  ! grep -q '^MappingNotify' "$1/key-map.log" || fail "the key map changed during the case:" \
+    "$(grep -A1 '^MappingNotify' "$1/key-map.log" | grep -o 'first_keycode [0-9]*' | sort | uniq -c | tr '\n' ' ')"
+}
+
 # Makes the case's folder $work and starts a display of its own (DISPLAY is set) with
-# the window manager; any further arguments are run on the display before the window
-# manager starts (a keyboard layout, say).
+# its keyboard, the key map's watch and the window manager; any further arguments are
+# run on the display before the watch starts.
 desktop_start() {
   work=$(mktemp -d)
+  key_map_watch=""
   xvfb_start "$work" || fail "no X server"
+  keyboard_start || fail "the keyboard was not set up"
   if [ $# -gt 0 ]; then "$@"; fi
+  key_map_watch_start "$work" || fail "the key map's watch did not start"
   wm_start "$work/openbox.log" || fail "no window manager"
 }
 
-# Ends the program started as $program, the window manager and the display, and
-# removes the case's folder.
+# Fails the case if the key map changed during it; then ends the program started as
+# $program, the window manager, the watch and the display, and removes the case's folder.
 desktop_stop() {
+  [ -z "$key_map_watch" ] || key_map_unchanged "$work"
   kill "$program" 2>/dev/null
   wait "$program" 2>/dev/null
-  kill "$wm" "$xvfb" 2>/dev/null
-  wait "$wm" "$xvfb" 2>/dev/null
+  kill "$wm" "$key_map_watch" "$xvfb" 2>/dev/null
+  wait "$wm" "$key_map_watch" "$xvfb" 2>/dev/null
+  key_map_watch=""
   rm -rf "$work"
 }
 
