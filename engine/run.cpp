@@ -1,6 +1,8 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,8 @@ const std::string kBlockEndLine = "sdfgsdfg+5445";
 struct RunFilesClosed {
   ~RunFilesClosed() {
     SourceFile.CloseQuietly();
+    // The bytes of a source read whole are not kept past the run.
+    SourceFile.ReadWholeFiles(0);
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
   }
@@ -53,10 +57,19 @@ bool StopAsked(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
+// With whole pages, a source of at most this many bytes is read whole for each page (and
+// its bytes kept from one page to the next where TextFile may keep them), whatever its
+// lines are: at most this much memory beyond the page.
+constexpr std::size_t kWholeSourceMost = 4 * 1024 * 1024;
+
 // The source's lines, and the bytes they make on a page (each line, then CR LF).
 struct SourceCount {
   std::int64_t lines = 0;
   std::uint64_t pageBytes = 0;
+  // The source's length at the count's open, where the system gave one. Equal to
+  // pageBytes, every line of it ends in CR LF and nothing follows a 0x1A: the page's
+  // source lines are the source's bytes as they stand.
+  std::optional<std::uint64_t> length;
 };
 
 // Counts the source, passing over each line without copying it; a stop asked meanwhile
@@ -69,6 +82,7 @@ SourceCount CountSourceLines(const std::atomic<bool>* stop) {
   SourceFile.StopReadsWhen(stop);
   SourceFile.OpenForRead();
   SourceCount count;
+  if (platform::FileStamp stamp; SourceFile.Stamp(stamp)) count.length = stamp.size;
   count.lines = SourceFile.SkipLines(count.pageBytes);
   count.pageBytes += 2 * static_cast<std::uint64_t>(count.lines);
   SourceFile.CloseText();
@@ -154,6 +168,11 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // any page is created.
   // The counts before page 1 read every byte of the source and the templates file: a stop
   // asked during them ends the run there, as one asked before page 1.
+  // With whole pages the source is read whole for each page, where its size allows, so
+  // that its lines go on the page from where they were read (KeptLines).
+  const bool wholePages = options.writes == PageWrites::WholePage;
+  std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
+  SourceFile.ReadWholeFiles(wholeSourceMost);
   SourceCount source;
   if (!SourceName.empty()) {
     source = CountSourceLines(options.stop);
@@ -166,12 +185,21 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
+  // A larger source is read whole too when its bytes are the page's source lines as they
+  // stand: none of them is then copied, and the memory beyond the page stays small.
+  if (wholePages && source.length == source.pageBytes &&
+      source.pageBytes <= std::numeric_limits<std::size_t>::max() / 2) {
+    wholeSourceMost = std::max(wholeSourceMost, static_cast<std::size_t>(source.pageBytes));
+    SourceFile.ReadWholeFiles(wholeSourceMost);
+  }
+  const bool sourceReadWhole = source.length.has_value() && *source.length <= wholeSourceMost;
+
   const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;
   if (StopAsked(options.stop)) throw RunStopped({});
   LinePages linePages;
-  WholePages wholePages(source.pageBytes);
-  PageSink& sink =
-      options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
+  // A page of a source read whole needs room for its block and little else.
+  WholePages wholePageSink(sourceReadWhole ? 0 : source.pageBytes);
+  PageSink& sink = wholePages ? static_cast<PageSink&>(wholePageSink) : linePages;
   const std::int64_t atOnce = sink.LinesAtOnce();
   FileNo = 0;
   // CurLine is the line read last. Lines passed without a copy leave it to be set from
@@ -199,7 +227,11 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
               LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
           std::string_view lines;
           if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
-            sink.Lines(lines);
+            if (SourceFile.HoldsWholeFile()) {
+              sink.KeptLines(lines);
+            } else {
+              sink.Lines(lines);
+            }
             LineNo += passed;
             curLinePassed = true;
             continue;

@@ -39,6 +39,8 @@ void TextFile::Restart() noexcept {
   pos_ = len_ = endByte_ = 0;
   atEnd_ = false;
   stopped_ = false;
+  firstRead_ = true;
+  wholeRead_ = false;
   lastLine_.clear();
   lastKept_ = true;
   sawCr_ = sawLf_ = false;
@@ -52,7 +54,21 @@ void TextFile::Open(Access access) {
   if (access != Access::Append || !file_.AppendAgain()) file_.Open(name_, access);
   mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
   std::unique_ptr<char[]>& buffer = mode_ == Mode::Reading ? readBuffer_ : writeBuffer_;
-  if (buffer == nullptr) buffer.reset(new char[bufferSize_]);
+  if (buffer == nullptr) {
+    buffer.reset(new char[bufferSize_]);
+    if (mode_ == Mode::Reading) readRoom_ = bufferSize_;
+  }
+}
+
+void TextFile::ReadWholeFiles(std::size_t most) noexcept {
+  wholeMost_ = most;
+  if (most != 0) return;
+  kept_ = false;
+  // A buffer made for a whole file goes back to the usual size once nothing reads it.
+  if (mode_ != Mode::Reading && readRoom_ > bufferSize_) {
+    readBuffer_.reset();
+    readRoom_ = 0;
+  }
 }
 
 void TextFile::OpenForRead() { Open(Access::Read); }
@@ -89,6 +105,19 @@ bool TextFile::Refill() {
     stopped_ = atEnd_ = true;
     return false;
   }
+  const bool first = firstRead_;
+  firstRead_ = false;
+  if (wholeRead_) {
+    // The whole file was read: its end has been met.
+    atEnd_ = true;
+    return false;
+  }
+  if (first && wholeMost_ != 0 && ReadWhole()) {
+    atEnd_ = len_ == 0;
+    return !atEnd_;
+  }
+  // Bytes kept from a whole read are overwritten.
+  kept_ = false;
   len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;
@@ -103,6 +132,74 @@ bool TextFile::Refill() {
   // short searches an open.
   if (!sawCr_) sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
   if (!sawLf_) sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;
+  return true;
+}
+
+bool TextFile::ReadWhole() {
+  FileStamp stamp;
+  if (!file_.Stamp(stamp) || stamp.size > wholeMost_ ||
+      stamp.size >= std::numeric_limits<std::size_t>::max() / 2) {
+    return false;
+  }
+  if (kept_ && stamp == keptStamp_) {
+    len_ = keptLen_;
+    wholeRead_ = true;
+    // What Refill finds in a buffer, found when the bytes were read.
+    endByte_ = keptEnd_;
+    lfKnown_ = false;
+    sawCr_ = keptCr_;
+    sawLf_ = keptLf_;
+    return true;
+  }
+  kept_ = false;
+  const std::size_t length = static_cast<std::size_t>(stamp.size);
+  if (readRoom_ < length + 1) {
+    // Nothing read since the open is in the buffer: it is made anew, not copied.
+    readBuffer_.reset();
+    readRoom_ = 0;
+    readBuffer_.reset(new char[length + 1]);
+    readRoom_ = length + 1;
+  }
+  // Taken before the read: any change from here on will show in the file's stamp.
+  const bool changesShow = file_.ChangesWillShow();
+  std::size_t total = 0;
+  bool grew = false;
+  for (;;) {
+    if (total == readRoom_) {
+      // The file has grown since the open: read on to its end, in a larger buffer.
+      const std::size_t room = readRoom_ + readRoom_ / 2 + bufferSize_;
+      std::unique_ptr<char[]> larger(new char[room]);
+      std::memcpy(larger.get(), readBuffer_.get(), total);
+      readBuffer_ = std::move(larger);
+      readRoom_ = room;
+      grew = true;
+    }
+    // Emptied before each read, so that a failed read leaves no bytes to be read.
+    len_ = 0;
+    const std::size_t got = file_.Read(readBuffer_.get() + total, readRoom_ - total);
+    if (got == 0) break;
+    total += got;
+    // A read that asked for a byte more than the file had at the open and stopped at
+    // its length has met the end the open found; a shorter one (a signal, the fault
+    // seam) has not, and the reads go on.
+    if (!grew && total == length) break;
+  }
+  len_ = total;
+  wholeRead_ = true;
+  // What Refill finds in a bufferful, found once for the whole file.
+  const char* data = readBuffer_.get();
+  const void* end = std::memchr(data, kEndOfFileByte, total);
+  endByte_ =
+      end == nullptr ? total : static_cast<std::size_t>(static_cast<const char*>(end) - data);
+  lfKnown_ = false;
+  sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
+  sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;
+  kept_ = changesShow && !grew && total == length;
+  keptStamp_ = stamp;
+  keptLen_ = total;
+  keptEnd_ = endByte_;
+  keptCr_ = sawCr_;
+  keptLf_ = sawLf_;
   return true;
 }
 
