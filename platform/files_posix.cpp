@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -222,10 +223,10 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   if (reading) {
-    constexpr std::int64_t kBillion = 1000000000;
+    constexpr std::int64_t kNanoseconds = 1000000000;
     stamp_ = {device_, inode_, static_cast<std::uint64_t>(info.st_size),
-              info.st_mtim.tv_sec * kBillion + info.st_mtim.tv_nsec,
-              info.st_ctim.tv_sec * kBillion + info.st_ctim.tv_nsec};
+              info.st_mtim.tv_sec * kNanoseconds + info.st_mtim.tv_nsec,
+              info.st_ctim.tv_sec * kNanoseconds + info.st_ctim.tv_nsec};
   }
   Users* users = Find(device_, inode_, slot_);
   if (Refused(users, writing_)) throw InOutError(codes::kSharingViolation, name_);
@@ -250,9 +251,11 @@ bool OsFile::Stamp(FileStamp& stamp) const noexcept {
 // name's links or its times (utimensat included, whatever mtime it sets), with the time of
 // the system's coarse clock at that change (or a finer reading of the same clock), cut to
 // what the file system keeps: nanoseconds on ext4, XFS, NTFS and the like, 2 seconds at
-// worst (FAT). Nothing sets it otherwise. So when the open's ctime is at least 2 seconds
+// worst (FAT). Nothing sets it otherwise. So when the open's ctime is more than 2 seconds
 // older than the coarse clock read now, any change from now on stamps a ctime past it,
-// and a later open that finds the same stamp finds the bytes unchanged since now.
+// and a later open that finds the same stamp finds the bytes unchanged since now. (A
+// change between the open and now may keep the open's ctime, within its 2 seconds; the
+// bytes read after now are then the changed ones.)
 //
 // Only on a file system of a block device of this machine (a device number with a major
 // number): a network or user-space file system (NFS, SMB, FUSE) has its ctime stamped by
@@ -260,13 +263,26 @@ bool OsFile::Stamp(FileStamp& stamp) const noexcept {
 // whose devices have no such number either. What this cannot see: the system's clock set
 // back, or a program writing the file through a shared mapping it had written before,
 // whose later writes to the same pages the system stamps only once they are written out.
-bool OsFile::ChangesWillShow() const noexcept {
-  constexpr std::int64_t kCoarsestStamp = 2000000000;  // FAT's 2 seconds
-  if (!open_ || !stamped_ || major(static_cast<dev_t>(stamp_.device)) == 0) return false;
+namespace {
+
+constexpr std::int64_t kBillion = 1000000000;
+std::int64_t changeStampMargin = 2 * kBillion;  // FAT's 2 seconds
+
+}  // namespace
+
+std::int64_t CoarseClockNow() {
   struct timespec now {};
-  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
-  const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-  return stamp_.changed > 0 && stamp_.changed + kCoarsestStamp <= nowNs;
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * kBillion + now.tv_nsec;
+}
+
+std::int64_t SetChangeStampMargin(std::int64_t nanoseconds) {
+  return std::exchange(changeStampMargin, nanoseconds);
+}
+
+bool OsFile::ChangesWillShow() const noexcept {
+  if (!open_ || !stamped_ || major(static_cast<dev_t>(stamp_.device)) == 0) return false;
+  return stamp_.changed > 0 && stamp_.changed + changeStampMargin < CoarseClockNow();
 }
 
 bool OsFile::AppendAgain() {

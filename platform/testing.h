@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(_WIN32)
 #include "platform/wide_text_win.h"
@@ -23,6 +24,15 @@ namespace sys {
 bool FstatFallback();
 void ResetFstatFallback();
 }  // namespace sys
+
+// How much older than the coarse clock a file's change time must be for
+// OsFile::ChangesWillShow: 2 seconds (the coarsest stamps of a file system) unless a test
+// sets another, in nanoseconds. 0 holds on a file system that stamps in nanoseconds, as
+// the tests' is; a test then waits for the clock to pass the file's stamp. Returns the
+// margin it replaces.
+std::int64_t SetChangeStampMargin(std::int64_t nanoseconds);
+// The coarse clock OsFile::ChangesWillShow reads, in nanoseconds since 1970.
+std::int64_t CoarseClockNow();
 #else
 namespace detail {
 // The system's calls the conversions of platform/wide_text_win.h make: GetACP,

@@ -1,13 +1,17 @@
 // The replication run on POSIX: what only it has (FIFOs, sockets, devices under a name).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -83,6 +87,80 @@ TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
         EXPECT_FALSE(Exists("out1.html"));
       }
       EXPECT_EQ(platform::OpenFileCount(), 0u);
+    }
+  }
+}
+
+// With whole pages a source unchanged since the page before is not read again, and one
+// that changed is: a change of the same length, with its time of last change set back,
+// made after page 2's open, is on page 3 and after. Page 2 takes the bytes kept from page
+// 1 when the source's stamp is old enough to show any later change (its change time
+// older than the clock by the margin, here none); a source changed just now (the margin
+// of 2 seconds) is read again at every page, and page 2 is then the changed one where the
+// file it opened changed (a file put in its place leaves that one as it was).
+TEST_F(RunTest, WholePagesReadASourceChangedBetweenPagesAfresh) {
+  struct stat folder {};
+  ASSERT_EQ(::stat(work_.c_str(), &folder), 0);
+  if (major(folder.st_dev) == 0) GTEST_SKIP() << "the tests' file system keeps no source's bytes";
+  Settings("#");
+  WriteBytes("tpl.kvz", "X1\r\n#\r\nX2\r\n#\r\nX3\r\n#\r\nX4\r\n#\r\n");
+  const std::string before = "a\r\nb\r\n";
+  const std::string after = "A\r\nB\r\n";
+  auto page = [](const std::string& source, int k) {
+    return Visible(source.substr(0, 3) + "X" + std::to_string(k) + "\r\n" + source.substr(3));
+  };
+  auto setTimes = [](const std::string& path, const struct stat& old) {
+    struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    bool inPlace;  // the file open for page 2 changes; a file replaced keeps its bytes
+  };
+  const std::vector<Change> changes = {
+      {"written over in place, its time set back",
+       [&] {
+         struct stat old {};
+         ASSERT_EQ(::stat("src.html", &old), 0);
+         WriteBytes("src.html", after);
+         setTimes("src.html", old);
+       },
+       true},
+      {"replaced by another file, its time set as the old one's",
+       [&] {
+         struct stat old {};
+         ASSERT_EQ(::stat("src.html", &old), 0);
+         WriteBytes("src.new", after);
+         setTimes("src.new", old);
+         ASSERT_EQ(::rename("src.new", "src.html"), 0);
+       },
+       false},
+  };
+  for (const bool kept : {true, false}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.name) + (kept ? ", bytes kept" : ", changed just now"));
+      WriteBytes("src.html", before);
+      const std::int64_t margin = platform::SetChangeStampMargin(kept ? 0 : 2000000000);
+      if (kept) {
+        // The clock past the source's stamp, as the margin of none needs.
+        struct stat source {};
+        ASSERT_EQ(::stat("src.html", &source), 0);
+        const std::int64_t changed =
+            source.st_ctim.tv_sec * std::int64_t{1000000000} + source.st_ctim.tv_nsec;
+        for (int tries = 0; tries < 20000 && platform::CoarseClockNow() <= changed; ++tries)
+          ::usleep(1000);
+      }
+      engine::RunOptions options;
+      options.writes = engine::PageWrites::WholePage;
+      options.progress = [&](std::int64_t number, std::int64_t) {
+        if (number == 2) change.make();
+      };
+      EXPECT_EQ(Run("src.html", "2", "out", options), "");
+      platform::SetChangeStampMargin(margin);
+      EXPECT_EQ(Pages(), (std::vector<std::string>{
+                             page(before, 1), page(kept || !change.inPlace ? before : after, 2),
+                             page(after, 3), page(after, 4)}));
     }
   }
 }
