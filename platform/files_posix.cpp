@@ -250,12 +250,17 @@ bool OsFile::Stamp(FileStamp& stamp) const noexcept {
 // Linux stamps a file's change time (ctime) at every change of its bytes, its length, its
 // name's links or its times (utimensat included, whatever mtime it sets), with the time of
 // the system's coarse clock at that change (or a finer reading of the same clock), cut to
-// what the file system keeps: nanoseconds on ext4, XFS, NTFS and the like, 2 seconds at
-// worst (FAT). Nothing sets it otherwise. So when the open's ctime is more than 2 seconds
-// older than the coarse clock read now, any change from now on stamps a ctime past it,
-// and a later open that finds the same stamp finds the bytes unchanged since now. (A
-// change between the open and now may keep the open's ctime, within its 2 seconds; the
-// bytes read after now are then the changed ones.)
+// the file system's grain: a nanosecond on ext4, XFS and the like, 100 on NTFS, 10
+// milliseconds on exFAT, a second on old ext3 inodes, 2 seconds on FAT; nothing sets it
+// otherwise. So when the coarse clock read now is past the open's ctime by the grain, any
+// change from now on stamps a later ctime, and a later open that finds the same stamp
+// finds the bytes unchanged since now. (A change between the open and now may keep the
+// open's ctime, within its grain; the bytes read after now are then the changed ones.)
+//
+// The grain is not told, but a ctime is a whole number of grains: the grains of the file
+// systems above are powers of ten of nanoseconds (below a second) or FAT's 2 seconds, so
+// ten times the largest power of ten that divides the ctime covers it, and a ctime of
+// whole seconds is taken as 2 seconds' grain (ChangeStampMargin).
 //
 // Only on a file system of a block device of this machine (a device number with a major
 // number): a network or user-space file system (NFS, SMB, FUSE) has its ctime stamped by
@@ -266,9 +271,15 @@ bool OsFile::Stamp(FileStamp& stamp) const noexcept {
 namespace {
 
 constexpr std::int64_t kBillion = 1000000000;
-std::int64_t changeStampMargin = 2 * kBillion;  // FAT's 2 seconds
+std::int64_t changeStampMargin = -1;  // a test's margin; -1: ChangeStampMargin's
 
 }  // namespace
+
+std::int64_t ChangeStampMargin(std::int64_t changed) {
+  std::int64_t grain = 1;
+  while (grain < kBillion && changed % (grain * 10) == 0) grain *= 10;
+  return grain == kBillion ? 2 * kBillion : grain * 10;
+}
 
 std::int64_t CoarseClockNow() {
   struct timespec now {};
@@ -282,7 +293,10 @@ std::int64_t SetChangeStampMargin(std::int64_t nanoseconds) {
 
 bool OsFile::ChangesWillShow() const noexcept {
   if (!open_ || !stamped_ || major(static_cast<dev_t>(stamp_.device)) == 0) return false;
-  return stamp_.changed > 0 && stamp_.changed + changeStampMargin < CoarseClockNow();
+  if (stamp_.changed <= 0) return false;
+  const std::int64_t margin =
+      changeStampMargin >= 0 ? changeStampMargin : ChangeStampMargin(stamp_.changed);
+  return stamp_.changed + margin <= CoarseClockNow();
 }
 
 bool OsFile::AppendAgain() {

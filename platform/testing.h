@@ -25,11 +25,12 @@ bool FstatFallback();
 void ResetFstatFallback();
 }  // namespace sys
 
-// How much older than the coarse clock a file's change time must be for
-// OsFile::ChangesWillShow: 2 seconds (the coarsest stamps of a file system) unless a test
-// sets another, in nanoseconds. 0 holds on a file system that stamps in nanoseconds, as
-// the tests' is; a test then waits for the clock to pass the file's stamp. Returns the
-// margin it replaces.
+// How far the coarse clock must be past a file's change time of changed nanoseconds since
+// 1970 for OsFile::ChangesWillShow: ten times the largest power of ten of nanoseconds that
+// divides it, or 2 seconds for whole seconds (see files_posix.cpp).
+std::int64_t ChangeStampMargin(std::int64_t changed);
+// Puts a margin of the given nanoseconds in ChangeStampMargin's place for every file; -1
+// gives its place back. Returns the margin it replaces (-1 for none).
 std::int64_t SetChangeStampMargin(std::int64_t nanoseconds);
 // The coarse clock OsFile::ChangesWillShow reads, in nanoseconds since 1970.
 std::int64_t CoarseClockNow();

@@ -95,8 +95,8 @@ TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
 // that changed is: a change of the same length, with its time of last change set back,
 // made after page 2's open, is on page 3 and after. Page 2 takes the bytes kept from page
 // 1 when the source's stamp is old enough to show any later change (its change time
-// older than the clock by the margin, here none); a source changed just now (the margin
-// of 2 seconds) is read again at every page, and page 2 is then the changed one where the
+// older than the clock by the margin, here the least, a nanosecond); a source changed just now (the
+// margin of 2 seconds) is read again at every page, and page 2 is then the changed one where the
 // file it opened changed (a file put in its place leaves that one as it was).
 TEST_F(RunTest, WholePagesReadASourceChangedBetweenPagesAfresh) {
   struct stat folder {};
@@ -141,15 +141,9 @@ TEST_F(RunTest, WholePagesReadASourceChangedBetweenPagesAfresh) {
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(change.name) + (kept ? ", bytes kept" : ", changed just now"));
       WriteBytes("src.html", before);
-      const std::int64_t margin = platform::SetChangeStampMargin(kept ? 0 : 2000000000);
+      testing_support::ChangeStampMarginHeld margin(kept ? 1 : 2000000000);
       if (kept) {
-        // The clock past the source's stamp, as the margin of none needs.
-        struct stat source {};
-        ASSERT_EQ(::stat("src.html", &source), 0);
-        const std::int64_t changed =
-            source.st_ctim.tv_sec * std::int64_t{1000000000} + source.st_ctim.tv_nsec;
-        for (int tries = 0; tries < 20000 && platform::CoarseClockNow() <= changed; ++tries)
-          ::usleep(1000);
+        ASSERT_TRUE(testing_support::ChangeStampMarginHeld::WaitUntilOlder("src.html"));
       }
       engine::RunOptions options;
       options.writes = engine::PageWrites::WholePage;
@@ -157,7 +151,6 @@ TEST_F(RunTest, WholePagesReadASourceChangedBetweenPagesAfresh) {
         if (number == 2) change.make();
       };
       EXPECT_EQ(Run("src.html", "2", "out", options), "");
-      platform::SetChangeStampMargin(margin);
       EXPECT_EQ(Pages(), (std::vector<std::string>{
                              page(before, 1), page(kept || !change.inPlace ? before : after, 2),
                              page(after, 3), page(after, 4)}));

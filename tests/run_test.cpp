@@ -806,6 +806,8 @@ std::function<platform::sys::FaultHook()> AtFirstReadOfPage(std::int64_t page,
 }
 
 TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
+  // The reads of each run, whatever time its files were written at.
+  testing_support::ChangeStampMarginHeld margin(testing_support::ChangeStampMarginHeld::kNever);
   // A source of more than one read (64 KiB): its second read comes in the middle of
   // each page, after the block.
   std::string big;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -679,20 +680,6 @@ TEST(TextFileWholeRead, ReadsTheFileInOneReadSizedFromItsLength) {
   }
 }
 
-// Waits until the coarse clock has passed the change time of the file at path, as the
-// kept bytes' rule needs with no margin; false after a generous time.
-bool ClockPassesChangeOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  const std::int64_t changed =
-      info.st_ctim.tv_sec * std::int64_t{1000000000} + info.st_ctim.tv_nsec;
-  for (int tries = 0; tries < 20000; ++tries) {
-    if (platform::CoarseClockNow() > changed) return true;
-    ::usleep(1000);
-  }
-  return false;
-}
-
 // The file system of the tests' folders stamps change times by this machine's clock on
 // a block device: the kept bytes' rule applies there.
 bool KeepsBytesIn(const TempDir& dir) {
@@ -753,11 +740,12 @@ TEST(TextFileWholeRead, KeepsTheBytesForTheNextOpenOnlyWhileTheFileIsUnchanged) 
        }},
       {"written anew at once", [&] { WriteBytes(path, after); }},
   };
-  const std::int64_t margin = platform::SetChangeStampMargin(0);
+  // The least margin: the clock past the stamp.
+  std::optional<testing_support::ChangeStampMarginHeld> margin(std::in_place, 1);
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     WriteBytes(path, before);
-    ASSERT_TRUE(ClockPassesChangeOf(path));
+    ASSERT_TRUE(testing_support::ChangeStampMarginHeld::WaitUntilOlder(path));
     TextFile file;
     file.ReadWholeFiles(1 << 20);
     EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
@@ -772,14 +760,52 @@ TEST(TextFileWholeRead, KeepsTheBytesForTheNextOpenOnlyWhileTheFileIsUnchanged) 
     file.ReadWholeFiles(0);
     EXPECT_EQ(ReadWholeCounting(file, path).reads, 2) << "whole reads turned off keep nothing";
   }
-  platform::SetChangeStampMargin(margin);
 
-  // With the margin of 2 seconds a file changed just now is read again at every open.
+  // A read that ended before the file's length (0 bytes, where the seam says so) keeps
+  // nothing: the next open reads the file again, whole.
+  {
+    WriteBytes(path, before);
+    ASSERT_TRUE(testing_support::ChangeStampMarginHeld::WaitUntilOlder(path));
+    TextFile file;
+    file.ReadWholeFiles(1 << 20);
+    auto ends = [](platform::sys::Call call) {
+      return call == platform::sys::Call::Read ? platform::sys::Outcome::Short(0)
+                                               : platform::sys::Outcome::Happen();
+    };
+    EXPECT_EQ(ReadWholeCounting(file, path, ends).lines, std::vector<std::string>{});
+    WholeRead again = ReadWholeCounting(file, path);
+    EXPECT_EQ(again.reads, 1);
+    EXPECT_EQ(again.lines, (std::vector<std::string>{"one", "two"}));
+  }
+
+  // With a margin of 2 seconds a file changed just now is read again at every open.
+  margin.emplace(2000000000);
   WriteBytes(path, before);
   TextFile file;
   file.ReadWholeFiles(1 << 20);
   EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
   EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
+}
+
+// The margin by which the clock must pass a change time covers the grain the time was
+// cut to: ten times the largest power of ten that divides it, 2 seconds for whole seconds.
+TEST(TextFileWholeRead, TheMarginCoversTheGrainOfTheChangeTime) {
+  struct Case {
+    std::int64_t changed;
+    std::int64_t margin;
+  };
+  const std::int64_t second = 1000000000;
+  const Case cases[] = {
+      {1700000000 * second + 123456789, 10},         // nanoseconds (ext4, XFS)
+      {1700000000 * second + 123456700, 1000},       // 100 ns (NTFS)
+      {1700000000 * second + 120000000, 100000000},  // 10 ms (exFAT)
+      {1700000000 * second + 100000000, second},     // a tenth of a second
+      {1700000001 * second, 2 * second},             // whole seconds (ext3)
+      {1700000000 * second, 2 * second},             // even seconds (FAT)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ChangeStampMargin(c.changed), c.margin) << c.changed;
+  }
 }
 #endif
 

@@ -32,3 +32,13 @@ std::size_t OpenDescriptorCount() {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+ChangeStampMarginHeld::ChangeStampMarginHeld(std::int64_t nanoseconds) : replaced_(nanoseconds) {}
+
+ChangeStampMarginHeld::~ChangeStampMarginHeld() = default;
+
+bool ChangeStampMarginHeld::WaitUntilOlder(const std::string&) { return true; }
+
+}  // namespace testing_support
