@@ -168,11 +168,12 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // any page is created.
   // The counts before page 1 read every byte of the source and the templates file: a stop
   // asked during them ends the run there, as one asked before page 1.
-  // With whole pages the source is read whole for each page, where its size allows, so
-  // that its lines go on the page from where they were read (KeptLines).
+  // With whole pages the source is read whole, so that its lines go on the page from
+  // where they were read (KeptLines), and its count's bytes are kept for the pages where
+  // TextFile may keep them. The count reads any source whole: it holds no page meanwhile,
+  // and reads nothing past a 0x1A.
   const bool wholePages = options.writes == PageWrites::WholePage;
-  std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
-  SourceFile.ReadWholeFiles(wholeSourceMost);
+  SourceFile.ReadWholeFiles(wholePages ? std::numeric_limits<std::size_t>::max() / 2 : 0);
   SourceCount source;
   if (!SourceName.empty()) {
     source = CountSourceLines(options.stop);
@@ -185,13 +186,15 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
-  // A larger source is read whole too when its bytes are the page's source lines as they
-  // stand: none of them is then copied, and the memory beyond the page stays small.
+  // The pages read the source whole where it is small, or where its bytes are the page's
+  // source lines as they stand: none of them is then copied, and the memory beyond the
+  // page stays small. A larger source with other lines is read by bufferfuls.
+  std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
   if (wholePages && source.length == source.pageBytes &&
       source.pageBytes <= std::numeric_limits<std::size_t>::max() / 2) {
     wholeSourceMost = std::max(wholeSourceMost, static_cast<std::size_t>(source.pageBytes));
-    SourceFile.ReadWholeFiles(wholeSourceMost);
   }
+  SourceFile.ReadWholeFiles(wholeSourceMost);
   const bool sourceReadWhole = source.length.has_value() && *source.length <= wholeSourceMost;
 
   const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;

@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 constexpr char kCR = '\r';
+// The most a read of a whole read asks for.
+constexpr std::size_t kMostAWholeRead = 4 * 1024 * 1024;
 constexpr char kLF = '\n';
 
 // Most lines and their breaks lie whole in the buffer, where one search finds both. With
@@ -62,10 +64,10 @@ void TextFile::Open(Access access) {
 
 void TextFile::ReadWholeFiles(std::size_t most) noexcept {
   wholeMost_ = most;
-  if (most != 0) return;
+  if (kept_ && keptLen_ <= most) return;
   kept_ = false;
-  // A buffer made for a whole file goes back to the usual size once nothing reads it.
-  if (mode_ != Mode::Reading && readRoom_ > bufferSize_) {
+  // A buffer made for a larger file goes back to the usual size once nothing reads it.
+  if (mode_ != Mode::Reading && readRoom_ > std::max(bufferSize_, most)) {
     readBuffer_.reset();
     readRoom_ = 0;
   }
@@ -162,22 +164,39 @@ bool TextFile::ReadWhole() {
   }
   // Taken before the read: any change from here on will show in the file's stamp.
   const bool changesShow = file_.ChangesWillShow();
+  char* data = readBuffer_.get();
   std::size_t total = 0;
+  std::size_t endByte = std::numeric_limits<std::size_t>::max();  // a 0x1A read, where
   bool grew = false;
   for (;;) {
     if (total == readRoom_) {
       // The file has grown since the open: read on to its end, in a larger buffer.
       const std::size_t room = readRoom_ + readRoom_ / 2 + bufferSize_;
       std::unique_ptr<char[]> larger(new char[room]);
-      std::memcpy(larger.get(), readBuffer_.get(), total);
+      std::memcpy(larger.get(), data, total);
       readBuffer_ = std::move(larger);
       readRoom_ = room;
+      data = readBuffer_.get();
       grew = true;
     }
+    // A stop asked is looked at before each read, as Refill does.
+    if (total != 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      stopped_ = true;
+      break;
+    }
+    // A large file is read by parts, so that its bytes past a 0x1A are never read; the
+    // last part asks for a byte more than the length.
+    const std::size_t left = readRoom_ - total;
+    const std::size_t asked = left <= kMostAWholeRead + 1 ? left : kMostAWholeRead;
     // Emptied before each read, so that a failed read leaves no bytes to be read.
     len_ = 0;
-    const std::size_t got = file_.Read(readBuffer_.get() + total, readRoom_ - total);
+    const std::size_t got = file_.Read(data + total, asked);
     if (got == 0) break;
+    if (const void* end = std::memchr(data + total, kEndOfFileByte, got)) {
+      endByte = static_cast<std::size_t>(static_cast<const char*>(end) - data);
+      total += got;
+      break;
+    }
     total += got;
     // A read that asked for a byte more than the file had at the open and stopped at
     // its length has met the end the open found; a shorter one (a signal, the fault
@@ -187,10 +206,7 @@ bool TextFile::ReadWhole() {
   len_ = total;
   wholeRead_ = true;
   // What Refill finds in a bufferful, found once for the whole file.
-  const char* data = readBuffer_.get();
-  const void* end = std::memchr(data, kEndOfFileByte, total);
-  endByte_ =
-      end == nullptr ? total : static_cast<std::size_t>(static_cast<const char*>(end) - data);
+  endByte_ = std::min(endByte, total);
   lfKnown_ = false;
   sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
   sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;

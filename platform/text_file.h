@@ -67,11 +67,15 @@ class TextFile {
   bool Stopped() const noexcept { return stopped_; }
 
   // Whole reads. From now on each open for reading of a file whose length at the open is
-  // at most most bytes reads it at its first read whole, in one read sized from that
-  // length (more only when a read comes back shorter, or the file has grown), and the
-  // reads after it make no call: the end was met. The bytes stay where they are until the
-  // next open (HoldsWholeFile), so that a page can be written from them. 0 turns whole
-  // reads off and frees what they hold. Kept across Bind and every open.
+  // at most most bytes reads it at its first read whole, into a buffer sized from that
+  // length, in one read that asks for a byte more (a file over 4 MiB by parts of 4 MiB,
+  // the last asking for the byte more; more reads only when one comes back shorter, or
+  // the file has grown); reading ends at the part that holds a 0x1A. The reads after it
+  // make no call: the end was met. A stop asked (StopReadsWhen) is looked at before each
+  // part. The bytes stay where they are until the next open (HoldsWholeFile), so that a
+  // page can be written from them. Bytes kept of a file longer than most, and a buffer
+  // larger than needs be, are freed (0 turns whole reads off and frees all they hold).
+  // Kept across Bind and every open.
   //
   // A file read whole keeps its bytes for the next open when the system shows that any
   // later change of the file will show in its stamp (OsFile::ChangesWillShow), and the
