@@ -67,9 +67,14 @@ struct SourceCount {
   std::int64_t lines = 0;
   std::uint64_t pageBytes = 0;
   // The source's length at the count's open, where the system gave one. Equal to
-  // pageBytes, every line of it ends in CR LF and nothing follows a 0x1A: the page's
-  // source lines are the source's bytes as they stand.
+  // pageBytes with no 0x1A met, every line of it ends in CR LF: the page's source lines
+  // are the source's bytes as they stand (Clean).
   std::optional<std::uint64_t> length;
+  bool endByte = false;  // a 0x1A ended it
+  // The whole read the count made (TextFile::WholeReadNumber), 0 for none.
+  std::uint64_t wholeRead = 0;
+
+  bool Clean() const { return length == pageBytes && !endByte; }
 };
 
 // Counts the source, passing over each line without copying it; a stop asked meanwhile
@@ -85,6 +90,8 @@ SourceCount CountSourceLines(const std::atomic<bool>* stop) {
   if (platform::FileStamp stamp; SourceFile.Stamp(stamp)) count.length = stamp.size;
   count.lines = SourceFile.SkipLines(count.pageBytes);
   count.pageBytes += 2 * static_cast<std::uint64_t>(count.lines);
+  count.endByte = SourceFile.MetEndOfFileByte();
+  if (!SourceFile.Stopped()) count.wholeRead = SourceFile.WholeReadNumber();
   SourceFile.CloseText();
   return count;
 }
@@ -190,12 +197,15 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   // source lines as they stand: none of them is then copied, and the memory beyond the
   // page stays small. A larger source with other lines is read by bufferfuls.
   std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
-  if (wholePages && source.length == source.pageBytes &&
+  if (wholePages && source.Clean() &&
       source.pageBytes <= std::numeric_limits<std::size_t>::max() / 2) {
     wholeSourceMost = std::max(wholeSourceMost, static_cast<std::size_t>(source.pageBytes));
   }
   SourceFile.ReadWholeFiles(wholeSourceMost);
   const bool sourceReadWhole = source.length.has_value() && *source.length <= wholeSourceMost;
+  // A pass over the very bytes the count read, and found clean, puts the lines after the
+  // block on the page at once, looking at none of them.
+  const std::uint64_t cleanBytes = wholePages && source.Clean() ? source.wholeRead : 0;
 
   const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;
   if (StopAsked(options.stop)) throw RunStopped({});
@@ -223,12 +233,20 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       bool inserted = false;
       do {
         if (StopAsked(options.stop)) throw RunStopped(OutName);
+        std::string_view lines;
+        if (inserted && cleanBytes != 0 && SourceFile.WholeReadNumber() == cleanBytes &&
+            SourceFile.PassRemainingLines(lines)) {
+          sink.KeptLines(lines);
+          // Each of the source.lines lines, the block counted as one more.
+          LineNo = source.lines + 1;
+          curLinePassed = true;
+          continue;
+        }
         // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
         // they stand, as many at once as the sink takes and as come before the block.
         if (LineNo + 1 != InsertLine) {
           const std::int64_t most =
               LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
-          std::string_view lines;
           if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
             if (SourceFile.HoldsWholeFile()) {
               sink.KeptLines(lines);

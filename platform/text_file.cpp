@@ -43,6 +43,7 @@ void TextFile::Restart() noexcept {
   stopped_ = false;
   firstRead_ = true;
   wholeRead_ = false;
+  metEndByte_ = false;
   lastLine_.clear();
   lastKept_ = true;
   sawCr_ = sawLf_ = false;
@@ -90,7 +91,7 @@ bool TextFile::Fill() {
   if (atEnd_) return false;
   if (pos_ == len_ && !Refill()) return false;
   if (readBuffer_[pos_] == kEndOfFileByte) {
-    atEnd_ = true;
+    atEnd_ = metEndByte_ = true;
     return false;
   }
   return true;
@@ -120,6 +121,7 @@ bool TextFile::Refill() {
   }
   // Bytes kept from a whole read are overwritten.
   kept_ = false;
+  bytesNumber_ = 0;
   len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;
@@ -154,6 +156,7 @@ bool TextFile::ReadWhole() {
     return true;
   }
   kept_ = false;
+  bytesNumber_ = 0;
   const std::size_t length = static_cast<std::size_t>(stamp.size);
   if (readRoom_ < length + 1) {
     // Nothing read since the open is in the buffer: it is made anew, not copied.
@@ -205,6 +208,7 @@ bool TextFile::ReadWhole() {
   }
   len_ = total;
   wholeRead_ = true;
+  bytesNumber_ = ++wholeReads_;
   // What Refill finds in a bufferful, found once for the whole file.
   endByte_ = std::min(endByte, total);
   lfKnown_ = false;
@@ -216,6 +220,22 @@ bool TextFile::ReadWhole() {
   keptEnd_ = endByte_;
   keptCr_ = sawCr_;
   keptLf_ = sawLf_;
+  return true;
+}
+
+bool TextFile::PassRemainingLines(std::string_view& lines) {
+  lines = {};
+  if (!HoldsWholeFile() || endByte_ < pos_ + 2) return false;
+  const char* data = readBuffer_.get();
+  if (data[endByte_ - 2] != kCR || data[endByte_ - 1] != kLF) return false;
+  lines = {data + pos_, endByte_ - pos_};
+  // The last line begins after the break before its own; every CR left is a break's.
+  const std::size_t lastBreak = endByte_ - 2;
+  const std::size_t cr = std::string_view(data + pos_, lastBreak - pos_).rfind(kCR);
+  lastBegin_ = cr == std::string_view::npos ? pos_ : pos_ + cr + 2;
+  lastSize_ = lastBreak - lastBegin_;
+  lastKept_ = false;
+  pos_ = endByte_;
   return true;
 }
 

@@ -87,6 +87,19 @@ class TextFile {
   // True when every byte of the file open for reading is in the buffer since the open (a
   // whole read), and the views PassWholeLines gives stay good until the next open.
   bool HoldsWholeFile() const noexcept { return mode_ == Mode::Reading && wholeRead_; }
+  // The number of the whole read whose bytes the handle holds since the open (taken again
+  // from a read before, or read since), different for every whole read of the handle; 0
+  // when it holds none (HoldsWholeFile). Two opens that give the same number hold the
+  // same bytes.
+  std::uint64_t WholeReadNumber() const noexcept { return HoldsWholeFile() ? bytesNumber_ : 0; }
+  // Passes over every line left, as PassWholeLines would, for a caller that knows each of
+  // them to end in CR LF and the file to hold no 0x1A (a file whose lines it counted so,
+  // with the same WholeReadNumber): it looks at none of them but the last (LastLine).
+  // Sets lines to their bytes; returns false, passing nothing, where the handle does not
+  // hold the whole file, nothing is left, or the bytes left do not end in CR LF.
+  bool PassRemainingLines(std::string_view& lines);
+  // True when reading since the open met a 0x1A, the end of the file.
+  bool MetEndOfFileByte() const noexcept { return metEndByte_; }
   // The stamp of the file open for reading (OsFile::Stamp); false where there is none.
   bool Stamp(FileStamp& stamp) const noexcept {
     return mode_ == Mode::Reading && file_.Stamp(stamp);
@@ -234,6 +247,10 @@ class TextFile {
   std::size_t keptEnd_ = 0;
   bool keptCr_ = false;
   bool keptLf_ = false;
+  // The number of the whole read whose bytes readBuffer_ holds (0: none), and of the last.
+  std::uint64_t bytesNumber_ = 0;
+  std::uint64_t wholeReads_ = 0;
+  bool metEndByte_ = false;  // a 0x1A ended the file since the open
   std::unique_ptr<char[]> writeBuffer_;
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };
