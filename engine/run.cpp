@@ -245,6 +245,10 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
         // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
         // they stand, as many at once as the sink takes and as come before the block.
         if (LineNo + 1 != InsertLine) {
+          // The read the line's read below would make, made here once the buffer is
+          // used up (at a pass's first line, with the source read whole): the lines then
+          // go on the page where they stand too.
+          if (wholePages) SourceFile.AtFileEnd();
           const std::int64_t most =
               LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
           if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {

@@ -98,7 +98,8 @@ bool TextFile::Fill() {
 }
 
 bool TextFile::Refill() {
-  if (!lastKept_) {
+  // The bytes of a file read whole stay where they are until the next open.
+  if (!lastKept_ && !wholeRead_) {
     lastLine_.assign(readBuffer_.get() + lastBegin_, lastSize_);
     lastKept_ = true;
   }

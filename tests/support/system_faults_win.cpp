@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "tests/support/fault_plan.h"
+#include "tests/support/test_support.h"
 
 namespace testing_support {
 
@@ -33,6 +34,8 @@ std::size_t OpenDescriptorCount() {
 
 }  // namespace testing_support
 
+// The margin of the kept bytes' rule, held for a test (test_support.h): nothing to hold
+// on Windows, which keeps no bytes.
 namespace testing_support {
 
 ChangeStampMarginHeld::ChangeStampMarginHeld(std::int64_t nanoseconds) : replaced_(nanoseconds) {}
