@@ -127,7 +127,6 @@ void WholePages::Begin(std::string& name, std::int64_t number, const std::string
   name = PageName(number, base);
   size_ = 0;
   parts_.clear();
-  keptBytes_ = 0;
   lock_.TakeAndCreate(file_, name);
   MakeRoom(sourceBytes_ + std::max(blockBytes_, kBlockRoom));
 }
@@ -159,7 +158,6 @@ void WholePages::KeptLines(std::string_view lines) {
   // What page_ held before the first kept lines goes first.
   if (parts_.empty() && size_ != 0) parts_.push_back({nullptr, 0, size_});
   parts_.push_back({lines.data(), 0, lines.size()});
-  keptBytes_ += lines.size();
 }
 
 void WholePages::WriteGiven() {

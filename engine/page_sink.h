@@ -85,7 +85,8 @@ class LinePages final : public PageSink {
 // Lines given as kept (KeptLines) are not copied: the page's one write gathers them from
 // where they stand (OsFile::Write of byte runs: one writev on POSIX), with the bytes built
 // in memory (the block, lines that did not stand whole) between them. A page of a source
-// read whole is then written from the source's bytes and its block in one call.
+// read whole is then written from the source's bytes and its block in one call, and its
+// kept lines take no room here.
 //
 // Memory: the largest page, kept for the next. Room for a page is made at its beginning,
 // for the bytes its source lines make (sourceBytes, counted before the run) and those of
@@ -130,10 +131,8 @@ class WholePages final : public PageSink {
   char* page_ = nullptr;        // room_ bytes from malloc, of which size_ are the page's
   std::size_t size_ = 0;
   std::size_t room_ = 0;
-  // The page in order, once lines were given as kept (keptBytes_ of them); empty while
-  // page_ alone holds it.
+  // The page in order, once lines were given as kept; empty while page_ alone holds it.
   std::vector<Part> parts_;
-  std::size_t keptBytes_ = 0;
   std::vector<platform::ByteRun> runs_;  // parts_ for the write, reused
 };
 

@@ -171,16 +171,17 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   TemplatesFile.Bind(TemplatesName);
   TemplatesFile.OpenForRead();
 
-  // A line number that no pass reaches would never consume a block: refuse it before
-  // any page is created.
-  // The counts before page 1 read every byte of the source and the templates file: a stop
-  // asked during them ends the run there, as one asked before page 1.
   // With whole pages the source is read whole, so that its lines go on the page from
   // where they were read (KeptLines), and its count's bytes are kept for the pages where
   // TextFile may keep them. The count reads any source whole: it holds no page meanwhile,
   // and reads nothing past a 0x1A.
   const bool wholePages = options.writes == PageWrites::WholePage;
   SourceFile.ReadWholeFiles(wholePages ? std::numeric_limits<std::size_t>::max() / 2 : 0);
+
+  // A line number that no pass reaches would never consume a block: refuse it before
+  // any page is created.
+  // The counts before page 1 read every byte of the source and the templates file: a stop
+  // asked during them ends the run there, as one asked before page 1.
   SourceCount source;
   if (!SourceName.empty()) {
     source = CountSourceLines(options.stop);
