@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/page_sink.h"
@@ -231,48 +232,57 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       ++FileNo;
       if (options.progress) options.progress(FileNo, pages);
       sink.Begin(OutName, FileNo, BaseName);
-      bool inserted = false;
-      do {
-        if (StopAsked(options.stop)) throw RunStopped(OutName);
-        std::string_view lines;
-        if (inserted && cleanBytes != 0 && SourceFile.WholeReadNumber() == cleanBytes &&
-            SourceFile.PassRemainingLines(lines)) {
-          sink.KeptLines(lines);
-          // Each of the source.lines lines, the block counted as one more.
-          LineNo = source.lines + 1;
-          curLinePassed = true;
-          continue;
-        }
-        // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
-        // they stand, as many at once as the sink takes and as come before the block.
-        if (LineNo + 1 != InsertLine) {
-          // The read the line's read below would make, made here once the buffer is
-          // used up (at a pass's first line, with the source read whole): the lines then
-          // go on the page where they stand too.
-          if (wholePages) SourceFile.AtFileEnd();
-          const std::int64_t most =
-              LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
-          if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
-            if (SourceFile.HoldsWholeFile()) {
+      // The pass's lines; whole is whether the pages are whole, so that the line-by-line
+      // pass is made without a step of theirs. Returns whether the block was inserted.
+      auto passLines = [&](auto whole) {
+        constexpr bool kWhole = decltype(whole)::value;
+        bool inserted = false;
+        do {
+          if (StopAsked(options.stop)) throw RunStopped(OutName);
+          std::string_view lines;
+          if constexpr (kWhole) {
+            if (inserted && cleanBytes != 0 && SourceFile.WholeReadNumber() == cleanBytes &&
+                SourceFile.PassRemainingLines(lines)) {
               sink.KeptLines(lines);
-            } else {
-              sink.Lines(lines);
+              // Each of the source.lines lines, the block counted as one more.
+              LineNo = source.lines + 1;
+              curLinePassed = true;
+              continue;
             }
-            LineNo += passed;
-            curLinePassed = true;
-            continue;
           }
-        }
-        ++LineNo;
-        curLinePassed = false;
-        if (LineNo == InsertLine) {
-          CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
-          inserted = true;
-        } else {
-          SourceFile.NextLine(CurLine);
-          sink.Line(CurLine);
-        }
-      } while (!SourceFile.AtFileEnd());
+          // Lines that stand whole in the source's buffer with CR LF breaks go on the page
+          // as they stand, as many at once as the sink takes and as come before the block.
+          if (LineNo + 1 != InsertLine) {
+            // With whole pages the read the line's read below would make, made here once
+            // the buffer is used up (at a pass's first line, with the source read whole):
+            // the lines then go on the page where they stand too.
+            if constexpr (kWhole) SourceFile.AtFileEnd();
+            const std::int64_t most =
+                LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
+            if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
+              if (kWhole && SourceFile.HoldsWholeFile()) {
+                sink.KeptLines(lines);
+              } else {
+                sink.Lines(lines);
+              }
+              LineNo += passed;
+              curLinePassed = true;
+              continue;
+            }
+          }
+          ++LineNo;
+          curLinePassed = false;
+          if (LineNo == InsertLine) {
+            CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
+            inserted = true;
+          } else {
+            SourceFile.NextLine(CurLine);
+            sink.Line(CurLine);
+          }
+        } while (!SourceFile.AtFileEnd());
+        return inserted;
+      };
+      const bool inserted = wholePages ? passLines(std::true_type{}) : passLines(std::false_type{});
       LastLineRead();
       sink.End();
       // A pass that inserted nothing (the source shrank since it was counted) would
