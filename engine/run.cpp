@@ -196,10 +196,11 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   }
 
   // The pages read the source whole where it is small, or where its bytes are the page's
-  // source lines as they stand: none of them is then copied, and the memory beyond the
-  // page stays small. A larger source with other lines is read by bufferfuls.
+  // source lines as they stand and go on it uncopied (lines ending at CR: with a lone LF
+  // ending lines too, every line is copied): the memory beyond the page stays small. A
+  // larger source with other lines is read by bufferfuls.
   std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
-  if (wholePages && source.Clean() &&
+  if (wholePages && options.lineEnds == LineEnds::Cr && source.Clean() &&
       source.pageBytes <= std::numeric_limits<std::size_t>::max() / 2) {
     wholeSourceMost = std::max(wholeSourceMost, static_cast<std::size_t>(source.pageBytes));
   }
