@@ -4,7 +4,8 @@
 # The workload: a source page of 1,000 lines of 80 bytes, a templates file of 300 blocks
 # of 5 lines ended by "#" lines, insertion before line 500: 300 pages of 1,005 lines.
 # Both programs are timed as whole processes under Wine (its start-up included) and
-# their pages compared byte for byte first; prints the median wall time of each.
+# their pages compared byte for byte first; prints the median wall time of each. Then
+# tamblet-run.exe --whole-pages on the same batch, its pages compared with the others.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 emulator=$(cd "$(dirname "$0")/../cmake" && pwd)/wine-run.sh
@@ -26,18 +27,21 @@ awk 'BEGIN {
   }
 }' > "$work/templates.txt"
 printf 'templates.txt\r\n#' > "$work/setup.ini"
-mkdir "$work/run" "$work/ref"
+mkdir "$work/run" "$work/ref" "$work/whole"
 cd "$work"
 export WINEPREFIX=$build/wine-prefix
 wineserver -p60 >/dev/null 2>&1 || true
 run=("$emulator" "$build/bench/replicate.exe" . source.html 500 run/page)
 ref=("$emulator" "$build/bench/append_loop.exe" source.html templates.txt 500 ref/page)
+whole=("$emulator" "$build/cli/tamblet-run.exe" --quiet --whole-pages --settings-dir . source.html 500 whole/page)
 "${run[@]}"
 "${ref[@]}"
+"${whole[@]}"
 for k in 1 150 300; do
   cmp "run/page$k.html" "ref/page$k.html"
+  cmp "run/page$k.html" "whole/page$k.html"
 done
-echo "pages agree: $(ls run | wc -l) and $(ls ref | wc -l)"
+echo "pages agree: $(ls run | wc -l), $(ls ref | wc -l) and $(ls whole | wc -l)"
 # Median wall time of runs runs of a command, in seconds.
 median() {
   local times=() start
@@ -51,3 +55,5 @@ median() {
 a=$(median "${run[@]}")
 b=$(median "${ref[@]}")
 echo "replicate.exe: $a s, append_loop.exe: $b s, ratio $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
+c=$(median "${whole[@]}")
+echo "tamblet-run.exe --whole-pages: $c s"

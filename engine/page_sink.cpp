@@ -145,6 +145,7 @@ void LinePages::Abandon() noexcept { lock_.ReleaseQuietly(); }
 void WholePages::Begin(std::string& name, std::int64_t number, const std::string& base) {
   name = PageName(number, base);
   size_ = 0;
+  parts_.clear();
   lock_.TakeAndCreate(file_, name);
   MakeRoom(sourceBytes_ + std::max(blockBytes_, kBlockRoom));
 }
@@ -153,11 +154,41 @@ std::int64_t WholePages::LinesAtOnce() const noexcept {
   return std::numeric_limits<std::int64_t>::max();
 }
 
+void WholePages::Built(std::size_t bytes) {
+  if (!parts_.empty()) {
+    if (parts_.back().kept == nullptr) {
+      parts_.back().size += bytes;
+    } else {
+      parts_.push_back({nullptr, size_, bytes});
+    }
+  }
+  size_ += bytes;
+}
+
 void WholePages::Lines(std::string_view lines) {
   const std::size_t bytes = size_ + lines.size();
   if (bytes > room_) MakeRoom(bytes + std::max(bytes / 8, kBlockRoom));
   if (!lines.empty()) std::memcpy(page_ + size_, lines.data(), lines.size());
-  size_ = bytes;
+  Built(lines.size());
+}
+
+void WholePages::KeptLines(std::string_view lines) {
+  if (lines.empty()) return;
+  // What page_ held before the first kept lines goes first.
+  if (parts_.empty() && size_ != 0) parts_.push_back({nullptr, 0, size_});
+  parts_.push_back({lines.data(), 0, lines.size()});
+}
+
+void WholePages::WriteGiven() {
+  if (parts_.empty()) {
+    if (size_ != 0) file_.Write(page_, size_);
+    return;
+  }
+  runs_.clear();
+  for (const Part& part : parts_) {
+    runs_.push_back({part.kept != nullptr ? part.kept : page_ + part.at, part.size});
+  }
+  file_.Write(runs_.data(), runs_.size());
 }
 
 void WholePages::Line(std::string_view text) {
@@ -166,16 +197,17 @@ void WholePages::Line(std::string_view text) {
   if (!text.empty()) std::memcpy(page_ + size_, text.data(), text.size());
   page_[bytes - 2] = '\r';
   page_[bytes - 1] = '\n';
-  size_ = bytes;
+  Built(text.size() + 2);
 }
 
 void WholePages::End() {
   if (size_ > sourceBytes_) blockBytes_ = std::max(blockBytes_, size_ - sourceBytes_);
   try {
-    if (size_ != 0) file_.Write(page_, size_);
+    WriteGiven();
   } catch (...) {
     // Closed, so that Abandon does not offer the bytes a second time.
     size_ = 0;
+    parts_.clear();
     file_.CloseQuietly();
     throw;
   }
@@ -184,15 +216,16 @@ void WholePages::End() {
 }
 
 void WholePages::Abandon() noexcept {
-  if (file_.IsOpen() && size_ != 0) {
+  if (file_.IsOpen()) {
     try {
-      file_.Write(page_, size_);
+      WriteGiven();
     } catch (...) {
       // The failure that stops the run is the one reported; the page stays as far as
       // this write got.
     }
   }
   size_ = 0;
+  parts_.clear();
   file_.CloseQuietly();
   lock_.ReleaseQuietly();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/page_lock.h"
@@ -43,6 +44,10 @@ class PageSink {
   // Adds whole lines to the page begun last, as Line for each of them: their bytes, each
   // line's text followed by CR LF, at most LinesAtOnce() lines. Throws InOutError.
   virtual void Lines(std::string_view lines) = 0;
+  // Lines, for bytes that stay where they are, unchanged, until the page ends (End or
+  // Abandon returns): a sink may write them from there rather than copy them. As Lines
+  // unless a sink does so.
+  virtual void KeptLines(std::string_view lines) { Lines(lines); }
   // The most lines one call of Lines takes.
   virtual std::int64_t LinesAtOnce() const noexcept = 0;
   // Adds the source's next lines to the page begun last, as Lines does, taking them where
@@ -90,6 +95,12 @@ class LinePages final : public PageSink {
 // CR LF breaks (Lines). Until End (or Abandon) the disk holds the empty page; a process killed
 // during a page leaves it shorter than LinePages would have.
 //
+// Lines given as kept (KeptLines) are not copied: the page's one write gathers them from
+// where they stand (OsFile::Write of byte runs: one writev on POSIX), with the bytes built
+// in memory (the block, lines that did not stand whole) between them. A page of a source
+// read whole is then written from the source's bytes and its block in one call, and its
+// kept lines take no room here.
+//
 // Memory: the largest page, kept for the next. Room for a page is made at its beginning,
 // for the bytes its source lines make (sourceBytes, counted before the run) and those of
 // the largest block so far; only a page that outgrows it (a larger block, or a source
@@ -106,6 +117,7 @@ class WholePages final : public PageSink {
   void Begin(std::string& name, std::int64_t number, const std::string& base) override;
   void Line(std::string_view text) override;
   void Lines(std::string_view lines) override;
+  void KeptLines(std::string_view lines) override;
   std::int64_t LinesAtOnce() const noexcept override;
   void End() override;
   void Abandon() noexcept override;
@@ -113,6 +125,17 @@ class WholePages final : public PageSink {
  private:
   // Room for at least bytes in all. Throws std::bad_alloc.
   void MakeRoom(std::size_t bytes);
+  // bytes more of page_, just put at its end, go on the page after what it has.
+  void Built(std::size_t bytes);
+  // Writes every byte the page was given, in order. Throws InOutError.
+  void WriteGiven();
+
+  // A run of the page's bytes: bytes of page_ from at, or (kept) bytes kept where they are.
+  struct Part {
+    const char* kept;
+    std::size_t at;
+    std::size_t size;
+  };
 
   platform::PageLock lock_;
   platform::OsFile file_;
@@ -121,6 +144,9 @@ class WholePages final : public PageSink {
   char* page_ = nullptr;        // room_ bytes from malloc, of which size_ are the page's
   std::size_t size_ = 0;
   std::size_t room_ = 0;
+  // The page in order, once lines were given as kept; empty while page_ alone holds it.
+  std::vector<Part> parts_;
+  std::vector<platform::ByteRun> runs_;  // parts_ for the write, reused
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/page_sink.h"
@@ -26,6 +28,8 @@ const std::string kBlockEndLine = "sdfgsdfg+5445";
 struct RunFilesClosed {
   ~RunFilesClosed() {
     SourceFile.CloseQuietly();
+    // The bytes of a source read whole are not kept past the run.
+    SourceFile.ReadWholeFiles(0);
     TemplatesFile.CloseQuietly();
     SettingsFile.CloseQuietly();
   }
@@ -54,10 +58,24 @@ bool StopAsked(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
+// With whole pages, a source of at most this many bytes is read whole for each page (and
+// its bytes kept from one page to the next where TextFile may keep them), whatever its
+// lines are: at most this much memory beyond the page.
+constexpr std::size_t kWholeSourceMost = 4 * 1024 * 1024;
+
 // The source's lines, and the bytes they make on a page (each line, then CR LF).
 struct SourceCount {
   std::int64_t lines = 0;
   std::uint64_t pageBytes = 0;
+  // The source's length at the count's open, where the system gave one. Equal to
+  // pageBytes with no 0x1A met, every line of it ends in CR LF: the page's source lines
+  // are the source's bytes as they stand (Clean).
+  std::optional<std::uint64_t> length;
+  bool endByte = false;  // a 0x1A ended it
+  // The whole read the count made (TextFile::WholeReadNumber), 0 for none.
+  std::uint64_t wholeRead = 0;
+
+  bool Clean() const { return length == pageBytes && !endByte; }
 };
 
 // Counts the source, passing over each line without copying it; a stop asked meanwhile
@@ -70,8 +88,11 @@ SourceCount CountSourceLines(const std::atomic<bool>* stop) {
   SourceFile.StopReadsWhen(stop);
   SourceFile.OpenForRead();
   SourceCount count;
+  if (platform::FileStamp stamp; SourceFile.Stamp(stamp)) count.length = stamp.size;
   count.lines = SourceFile.SkipLines(count.pageBytes);
   count.pageBytes += 2 * static_cast<std::uint64_t>(count.lines);
+  count.endByte = SourceFile.MetEndOfFileByte();
+  if (!SourceFile.Stopped()) count.wholeRead = SourceFile.WholeReadNumber();
   SourceFile.CloseText();
   return count;
 }
@@ -151,6 +172,13 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
   TemplatesFile.Bind(TemplatesName);
   TemplatesFile.OpenForRead();
 
+  // With whole pages the source is read whole, so that its lines go on the page from
+  // where they were read (KeptLines), and its count's bytes are kept for the pages where
+  // TextFile may keep them. The count reads any source whole: it holds no page meanwhile,
+  // and reads nothing past a 0x1A.
+  const bool wholePages = options.writes == PageWrites::WholePage;
+  SourceFile.ReadWholeFiles(wholePages ? std::numeric_limits<std::size_t>::max() / 2 : 0);
+
   // A line number that no pass reaches would never consume a block: refuse it before
   // any page is created.
   // The counts before page 1 read every byte of the source and the templates file: a stop
@@ -167,12 +195,28 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
     }
   }
 
+  // The pages read the source whole where it is small, or where its bytes are the page's
+  // source lines as they stand and go on it uncopied (lines ending at CR: with a lone LF
+  // ending lines too, every line is copied): the memory beyond the page stays small. A
+  // larger source with other lines is read by bufferfuls.
+  std::size_t wholeSourceMost = wholePages ? kWholeSourceMost : 0;
+  if (wholePages && options.lineEnds == LineEnds::Cr && source.Clean() &&
+      source.pageBytes <= std::numeric_limits<std::size_t>::max() / 2) {
+    wholeSourceMost = std::max(wholeSourceMost, static_cast<std::size_t>(source.pageBytes));
+  }
+  SourceFile.ReadWholeFiles(wholeSourceMost);
+  const bool sourceReadWhole = source.length.has_value() && *source.length <= wholeSourceMost;
+  // A pass over the very bytes the count read, and found clean, puts the lines after the
+  // block on the page at once, looking at none of them.
+  const std::uint64_t cleanBytes = wholePages && source.Clean() ? source.wholeRead : 0;
+
   const std::int64_t pages = options.progress ? CountPages(options.lineEnds, options.stop) : 0;
   if (StopAsked(options.stop)) throw RunStopped({});
   LinePages linePages;
-  WholePages wholePages(source.pageBytes);
-  PageSink& sink =
-      options.writes == PageWrites::WholePage ? static_cast<PageSink&>(wholePages) : linePages;
+  // A page of a source read whole needs room for its block and little else.
+  WholePages wholePageSink(sourceReadWhole ? 0 : source.pageBytes);
+  PageSink& sink = wholePages ? static_cast<PageSink&>(wholePageSink) : linePages;
+  const std::int64_t atOnce = sink.LinesAtOnce();
   FileNo = 0;
   // CurLine is the line read last. Lines passed without a copy leave it to be set from
   // the source when the page ends or the run stops, a failure of such a line's own
@@ -190,31 +234,70 @@ void Replicate(const std::string& sourceName, const std::string& lineNumberText,
       ++FileNo;
       if (options.progress) options.progress(FileNo, pages);
       sink.Begin(OutName, FileNo, BaseName);
-      bool inserted = false;
-      do {
-        if (StopAsked(options.stop)) throw RunStopped(OutName);
-        // Lines that stand whole in the source's buffer with CR LF breaks go on the page as
-        // they stand, as many as come before the block.
-        if (LineNo + 1 != InsertLine) {
-          const std::int64_t most = LineNo < InsertLine ? InsertLine - 1 - LineNo
-                                                        : std::numeric_limits<std::int64_t>::max();
-          // Set before: a line passed whose append fails is the line read last.
-          curLinePassed = true;
-          if (const std::int64_t passed = sink.PassLines(SourceFile, most, options.stop)) {
-            LineNo += passed;
-            continue;
+      // The pass's lines; whole is whether the pages are whole, so that the line-by-line
+      // pass is made without a step of theirs. Returns whether the block was inserted.
+      auto passLines = [&](auto whole) {
+        constexpr bool kWhole = decltype(whole)::value;
+        bool inserted = false;
+        do {
+          if (StopAsked(options.stop)) throw RunStopped(OutName);
+          [[maybe_unused]] std::string_view lines;
+          if constexpr (kWhole) {
+            if (inserted && cleanBytes != 0 && SourceFile.WholeReadNumber() == cleanBytes &&
+                SourceFile.PassRemainingLines(lines)) {
+              sink.KeptLines(lines);
+              // Each of the source.lines lines, the block counted as one more.
+              LineNo = source.lines + 1;
+              curLinePassed = true;
+              continue;
+            }
           }
-        }
-        ++LineNo;
-        curLinePassed = false;
-        if (LineNo == InsertLine) {
-          CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
-          inserted = true;
-        } else {
-          SourceFile.NextLine(CurLine);
-          sink.Line(CurLine);
-        }
-      } while (!SourceFile.AtFileEnd());
+          // Lines that stand whole in the source's buffer with CR LF breaks go on the page
+          // as they stand, as many as come before the block (with whole pages, as many at
+          // once as the sink takes).
+          if (LineNo + 1 != InsertLine) {
+            if constexpr (kWhole) {
+              // The read the line's read below would make, made here once the buffer is
+              // used up (at a pass's first line, with the source read whole): the lines
+              // then go on the page where they stand too.
+              SourceFile.AtFileEnd();
+              const std::int64_t most =
+                  LineNo < InsertLine ? std::min(InsertLine - 1 - LineNo, atOnce) : atOnce;
+              if (const std::int64_t passed = SourceFile.PassWholeLines(most, lines)) {
+                if (SourceFile.HoldsWholeFile()) {
+                  sink.KeptLines(lines);
+                } else {
+                  sink.Lines(lines);
+                }
+                LineNo += passed;
+                curLinePassed = true;
+                continue;
+              }
+            } else {
+              const std::int64_t most = LineNo < InsertLine
+                                            ? InsertLine - 1 - LineNo
+                                            : std::numeric_limits<std::int64_t>::max();
+              // Set before: a line passed whose append fails is the line read last.
+              curLinePassed = true;
+              if (const std::int64_t passed = sink.PassLines(SourceFile, most, options.stop)) {
+                LineNo += passed;
+                continue;
+              }
+            }
+          }
+          ++LineNo;
+          curLinePassed = false;
+          if (LineNo == InsertLine) {
+            CopyTemplateBlock(CurLine, sink, EndChar, options.stop);
+            inserted = true;
+          } else {
+            SourceFile.NextLine(CurLine);
+            sink.Line(CurLine);
+          }
+        } while (!SourceFile.AtFileEnd());
+        return inserted;
+      };
+      const bool inserted = wholePages ? passLines(std::true_type{}) : passLines(std::false_type{});
       LastLineRead();
       sink.End();
       // A pass that inserted nothing (the source shrank since it was counted) would

@@ -94,6 +94,25 @@ class FileHandle {
 
 enum class Access { Read, CreateFresh, Append };
 
+// What a file was when it was opened for reading: which file (device and inode), its
+// length, and the times of the last change of its bytes and of the file itself, in
+// nanoseconds since 1970, as the system gave them at the open.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A run of bytes of a page, for a write of several at once.
+struct ByteRun {
+  const char* data;
+  std::size_t size;
+};
+
 class OsFile {
  public:
   OsFile() = default;
@@ -145,6 +164,20 @@ class OsFile {
 
   // Writes all size bytes. Throws InOutError.
   void Write(const char* data, std::size_t size);
+  // Writes the bytes of count runs, in order, as Write of them joined would, in as few
+  // calls as the system takes (on POSIX one writev when the disk takes it all; on Windows
+  // one write a run). Throws InOutError.
+  void Write(const ByteRun* runs, std::size_t count);
+
+  // The stamp of the file this handle opened for reading, as the open found it; false
+  // where there is none (a write open, the empty name, a closed handle, or Windows, where
+  // the open asks nothing of the kind).
+  bool Stamp(FileStamp& stamp) const noexcept;
+  // Whether every change made to the file open for reading from now on will show in its
+  // stamp, so that bytes read from it from now on, up to its length at the open, are its
+  // bytes for as long as a later open finds the same stamp. True only where the system
+  // shows it (see files_posix.cpp): never on Windows.
+  bool ChangesWillShow() const noexcept;
 
   // Closes the file. The file is released even when the system reports a failure,
   // which is then raised as InOutError.
@@ -195,6 +228,9 @@ class OsFile {
   // The table's count of changes when the entry of the file was last found at slot_: set
   // by every open that succeeds, looked at only while known_ holds.
   std::uint64_t changes_ = 0;
+  // POSIX: the stamp of the file of the last open for reading (stamped_), as that open found it.
+  FileStamp stamp_;
+  bool stamped_ = false;
 };
 
 // A file written anew as one step: until Commit succeeds the named file keeps its old

@@ -24,6 +24,7 @@ inline bool OsFile::StartOpen(const std::string& name, Access access) {
   }
   CloseQuietly();
   known_ = false;
+  stamped_ = false;
   writing_ = access != Access::Read;
   if (name.empty()) {
     open_ = true;

@@ -1,11 +1,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/uio.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -229,10 +233,21 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   if (!file.IsValid()) RaiseOpenFailure(name_);
   if (locked) LockPage(file.Get(), name_);
   struct stat info;
-  if (sys::Fstat(file.Get(), &info) != 0) RaiseLastError(name_);
+  // A file opened for reading is asked its times too, for a reader that keeps its bytes
+  // (Stamp); the layer never writes through that descriptor.
+  const bool reading = access == Access::Read;
+  if ((reading ? sys::FstatWithTimes(file.Get(), &info) : sys::Fstat(file.Get(), &info)) != 0) {
+    RaiseLastError(name_);
+  }
   if (!S_ISREG(info.st_mode)) throw InOutError(codes::kAccessDenied, name_);
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  if (reading) {
+    constexpr std::int64_t kNanoseconds = 1000000000;
+    stamp_ = {device_, inode_, static_cast<std::uint64_t>(info.st_size),
+              info.st_mtim.tv_sec * kNanoseconds + info.st_mtim.tv_nsec,
+              info.st_ctim.tv_sec * kNanoseconds + info.st_ctim.tv_nsec};
+  }
   Users* users = Find(device_, inode_, slot_);
   if (Refused(users, writing_)) RaiseSharingViolation(name_);
   if (access == Access::CreateFresh && info.st_size != 0 && sys::Ftruncate(file.Get(), 0) != 0) {
@@ -244,6 +259,65 @@ void OsFile::OpenFile(const std::string& name, Access access, bool locked) {
   file_ = std::move(file);
   open_ = true;
   known_ = true;
+  stamped_ = reading;
+}
+
+bool OsFile::Stamp(FileStamp& stamp) const noexcept {
+  if (!open_ || !stamped_) return false;
+  stamp = stamp_;
+  return true;
+}
+
+// Linux stamps a file's change time (ctime) at every change of its bytes, its length, its
+// name's links or its times (utimensat included, whatever mtime it sets), with the time of
+// the system's coarse clock at that change (or a finer reading of the same clock), cut to
+// the file system's grain: a nanosecond on ext4, XFS and the like, 100 on NTFS, 10
+// milliseconds on exFAT, a second on old ext3 inodes, 2 seconds on FAT; nothing sets it
+// otherwise. So when the coarse clock read now is past the open's ctime by the grain, any
+// change from now on stamps a later ctime, and a later open that finds the same stamp
+// finds the bytes unchanged since now. (A change between the open and now may keep the
+// open's ctime, within its grain; the bytes read after now are then the changed ones.)
+//
+// The grain is not told, but a ctime is a whole number of grains: the grains of the file
+// systems above are powers of ten of nanoseconds (below a second) or FAT's 2 seconds, so
+// ten times the largest power of ten that divides the ctime covers it, and a ctime of
+// whole seconds is taken as 2 seconds' grain (ChangeStampMargin).
+//
+// Only on a file system of a block device of this machine (a device number with a major
+// number): a network or user-space file system (NFS, SMB, FUSE) has its ctime stamped by
+// another clock, or made up, and is read again at every open; so are tmpfs and btrfs,
+// whose devices have no such number either. What this cannot see: the system's clock set
+// back, or a program writing the file through a shared mapping it had written before,
+// whose later writes to the same pages the system stamps only once they are written out.
+namespace {
+
+constexpr std::int64_t kBillion = 1000000000;
+std::int64_t changeStampMargin = -1;  // a test's margin; -1: ChangeStampMargin's
+
+}  // namespace
+
+std::int64_t ChangeStampMargin(std::int64_t changed) {
+  std::int64_t grain = 1;
+  while (grain < kBillion && changed % (grain * 10) == 0) grain *= 10;
+  return grain == kBillion ? 2 * kBillion : grain * 10;
+}
+
+std::int64_t CoarseClockNow() {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * kBillion + now.tv_nsec;
+}
+
+std::int64_t SetChangeStampMargin(std::int64_t nanoseconds) {
+  return std::exchange(changeStampMargin, nanoseconds);
+}
+
+bool OsFile::ChangesWillShow() const noexcept {
+  if (!open_ || !stamped_ || major(static_cast<dev_t>(stamp_.device)) == 0) return false;
+  if (stamp_.changed <= 0) return false;
+  const std::int64_t margin =
+      changeStampMargin >= 0 ? changeStampMargin : ChangeStampMargin(stamp_.changed);
+  return stamp_.changed + margin <= CoarseClockNow();
 }
 
 // The reopen of AppendAgain, with no file open and known_ set: the name opened again, the
@@ -277,6 +351,44 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
     RaiseLastError(name_);
   }
   return static_cast<std::size_t>(got);
+}
+
+void OsFile::Write(const ByteRun* runs, std::size_t count) {
+  if (!file_.IsValid()) throw InOutError(codes::kInvalidHandle);
+  // As many runs a call as the system takes; a call that moves part of them goes on
+  // from the byte where it stopped.
+  constexpr std::size_t kMostRuns = 64;
+  struct iovec parts[kMostRuns];
+  std::size_t next = 0;     // the first run not in parts
+  std::size_t skipped = 0;  // bytes of runs[next] already written
+  while (next < count) {
+    int taken = 0;
+    for (std::size_t k = next; k < count && taken < int(kMostRuns); ++k) {
+      const std::size_t done = k == next ? skipped : 0;
+      parts[taken].iov_base = const_cast<char*>(runs[k].data + done);
+      parts[taken].iov_len = runs[k].size - done;
+      ++taken;
+    }
+    ssize_t put = sys::Writev(file_.Get(), parts, taken);
+    if (put < 0) RaiseLastError(name_);
+    std::size_t left = static_cast<std::size_t>(put);
+    if (left == 0) {
+      // Nothing moved: a full disk, unless nothing was asked.
+      std::size_t asked = 0;
+      for (int k = 0; k < taken; ++k) asked += parts[k].iov_len;
+      if (asked != 0) throw InOutError(codes::kDiskFull, name_);
+    }
+    for (int k = 0; k < taken; ++k) {
+      const std::size_t rest = runs[next].size - skipped;
+      if (left < rest) {
+        skipped += left;
+        break;
+      }
+      left -= rest;
+      skipped = 0;
+      ++next;
+    }
+  }
 }
 
 void OsFile::Unregister() noexcept {

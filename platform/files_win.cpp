@@ -150,6 +150,15 @@ std::size_t OsFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+// Windows has no gathering write for files opened as these are: one write a run.
+void OsFile::Write(const ByteRun* runs, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) Write(runs[k].data, runs[k].size);
+}
+
+// The open asks the system nothing a stamp would need.
+bool OsFile::Stamp(FileStamp&) const noexcept { return false; }
+bool OsFile::ChangesWillShow() const noexcept { return false; }
+
 void OsFile::Unregister() noexcept {
   if (file_.IsValid()) --openCount;
   open_ = false;

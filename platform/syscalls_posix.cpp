@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -72,21 +73,21 @@ int OpenHooked(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-int Fstat(int fd, struct stat* info) {
+namespace {
+
+// Fstat, with the statx fields of mask asked for beyond the type, inode and size.
+int FstatAsking(int fd, struct stat* info, unsigned int mask) {
   if (UseFstat()) {
     return Retrying<int>(Call::Fstat, 0, [&](std::size_t) { return ::fstat(fd, info); });
   }
-  // Only what the file layer uses: asking for the times as fstat does makes the next
-  // write to that file update its time stamps through the journal, which doubles the
-  // cost of appending a line.
   struct statx extended {};
   int result = Retrying<int>(Call::Fstat, 0, [&](std::size_t) {
-    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &extended);
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE | mask, &extended);
   });
   if (result != 0 && (errno == ENOSYS || errno == EPERM)) {
     // An older kernel, or a sandbox that filters statx: fstat answers the same questions.
     UseFstat() = true;
-    return Fstat(fd, info);
+    return FstatAsking(fd, info, mask);
   }
   if (result == 0) {
     *info = {};
@@ -94,8 +95,28 @@ int Fstat(int fd, struct stat* info) {
     info->st_ino = extended.stx_ino;
     info->st_mode = extended.stx_mode;
     info->st_size = static_cast<off_t>(extended.stx_size);
+    // A time the system could not give stays zero, which no reader of the times trusts.
+    if ((extended.stx_mask & STATX_MTIME) != 0) {
+      info->st_mtim.tv_sec = extended.stx_mtime.tv_sec;
+      info->st_mtim.tv_nsec = extended.stx_mtime.tv_nsec;
+    }
+    if ((extended.stx_mask & STATX_CTIME) != 0) {
+      info->st_ctim.tv_sec = extended.stx_ctime.tv_sec;
+      info->st_ctim.tv_nsec = extended.stx_ctime.tv_nsec;
+    }
   }
   return result;
+}
+
+}  // namespace
+
+// Only what the file layer uses: asking for the times as fstat does makes the next write
+// to that file update its time stamps through the journal, which doubles the cost of
+// appending a line.
+int Fstat(int fd, struct stat* info) { return FstatAsking(fd, info, 0); }
+
+int FstatWithTimes(int fd, struct stat* info) {
+  return FstatAsking(fd, info, STATX_MTIME | STATX_CTIME);
 }
 
 bool FstatFallback() { return UseFstat(); }
@@ -138,6 +159,23 @@ ssize_t Read(int fd, void* buffer, size_t size) {
 ssize_t WriteHooked(int fd, const void* data, size_t size) {
   return Retrying<ssize_t>(Call::Write, size,
                            [&](std::size_t most) { return ::write(fd, data, most); });
+}
+
+ssize_t Writev(int fd, const struct iovec* parts, int count) {
+  std::size_t asked = 0;
+  for (int k = 0; k < count; ++k) asked += parts[k].iov_len;
+  return Retrying<ssize_t>(Call::Write, asked, [&](std::size_t most) -> ssize_t {
+    if (most == asked) return ::writev(fd, parts, count);
+    // Shortened by the hook: the parts cut to their first most bytes.
+    int kept = 0;
+    struct iovec cut[8];
+    for (; kept < count && kept < 8 && most > 0; ++kept) {
+      cut[kept] = parts[kept];
+      cut[kept].iov_len = std::min(cut[kept].iov_len, most);
+      most -= cut[kept].iov_len;
+    }
+    return ::writev(fd, cut, kept);
+  });
 }
 
 int Ftruncate(int fd, off_t length) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,10 @@ inline int Open(const char* name, int flags, mode_t mode);
 // sandbox), with fstat, and with fstat from then on (tests see and reset the choice
 // through platform/testing.h).
 int Fstat(int fd, struct stat* info);
+// Fstat, asked for the times of the last change of the file's bytes (st_mtim) and of the
+// file itself (st_ctim) too. For files the layer only reads: asking for a file's times
+// makes its next write stamp them finely, which costs a write a journal entry.
+int FstatWithTimes(int fd, struct stat* info);
 int Stat(const char* name, struct stat* info);
 // The entry itself when name is a symbolic link.
 int Lstat(const char* name, struct stat* info);
@@ -37,6 +42,9 @@ int Rename(const char* from, const char* to);
 int Unlink(const char* name);
 ssize_t Read(int fd, void* buffer, size_t size);
 inline ssize_t Write(int fd, const void* data, size_t size);
+// Writes the bytes of count parts in order, as one write would write them joined. A hook
+// that shortens it moves at most that many bytes of them, from the first part on.
+ssize_t Writev(int fd, const struct iovec* parts, int count);
 int Ftruncate(int fd, off_t length);
 // Takes an exclusive lock of the whole file open as fd, held by that descriptor's open
 // file description (F_OFD_SETLK; flock where the system has no such locks), without

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(_WIN32)
 #include "platform/wide_text_win.h"
@@ -23,6 +24,16 @@ namespace sys {
 bool FstatFallback();
 void ResetFstatFallback();
 }  // namespace sys
+
+// How far the coarse clock must be past a file's change time of changed nanoseconds since
+// 1970 for OsFile::ChangesWillShow: ten times the largest power of ten of nanoseconds that
+// divides it, or 2 seconds for whole seconds (see files_posix.cpp).
+std::int64_t ChangeStampMargin(std::int64_t changed);
+// Puts a margin of the given nanoseconds in ChangeStampMargin's place for every file; -1
+// gives its place back. Returns the margin it replaces (-1 for none).
+std::int64_t SetChangeStampMargin(std::int64_t nanoseconds);
+// The coarse clock OsFile::ChangesWillShow reads, in nanoseconds since 1970.
+std::int64_t CoarseClockNow();
 #else
 namespace detail {
 // The system's calls the conversions of platform/wide_text_win.h make: GetACP,

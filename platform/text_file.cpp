@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 constexpr char kCR = '\r';
+// The most a read of a whole read asks for.
+constexpr std::size_t kMostAWholeRead = 4 * 1024 * 1024;
 constexpr char kLF = '\n';
 
 // Most lines and their breaks lie whole in the buffer, where one search finds both. With
@@ -39,6 +41,9 @@ void TextFile::Restart() noexcept {
   pos_ = len_ = endByte_ = 0;
   atEnd_ = false;
   stopped_ = false;
+  firstRead_ = true;
+  wholeRead_ = false;
+  metEndByte_ = false;
   lastLine_.clear();
   lastKept_ = true;
   sawCr_ = sawLf_ = false;
@@ -52,7 +57,21 @@ void TextFile::Open(Access access) {
   if (access != Access::Append || !file_.AppendAgain()) file_.Open(name_, access);
   mode_ = access == Access::Read ? Mode::Reading : Mode::Writing;
   std::unique_ptr<char[]>& buffer = mode_ == Mode::Reading ? readBuffer_ : writeBuffer_;
-  if (buffer == nullptr) buffer.reset(new char[bufferSize_]);
+  if (buffer == nullptr) {
+    buffer.reset(new char[bufferSize_]);
+    if (mode_ == Mode::Reading) readRoom_ = bufferSize_;
+  }
+}
+
+void TextFile::ReadWholeFiles(std::size_t most) noexcept {
+  wholeMost_ = most;
+  if (kept_ && keptLen_ <= most) return;
+  kept_ = false;
+  // A buffer made for a larger file goes back to the usual size once nothing reads it.
+  if (mode_ != Mode::Reading && readRoom_ > std::max(bufferSize_, most)) {
+    readBuffer_.reset();
+    readRoom_ = 0;
+  }
 }
 
 void TextFile::OpenForRead() { Open(Access::Read); }
@@ -72,14 +91,15 @@ bool TextFile::Fill() {
   if (atEnd_) return false;
   if (pos_ == len_ && !Refill()) return false;
   if (readBuffer_[pos_] == kEndOfFileByte) {
-    atEnd_ = true;
+    atEnd_ = metEndByte_ = true;
     return false;
   }
   return true;
 }
 
 bool TextFile::Refill() {
-  if (!lastKept_) {
+  // The bytes of a file read whole stay where they are until the next open.
+  if (!lastKept_ && !wholeRead_) {
     lastLine_.assign(readBuffer_.get() + lastBegin_, lastSize_);
     lastKept_ = true;
   }
@@ -89,6 +109,20 @@ bool TextFile::Refill() {
     stopped_ = atEnd_ = true;
     return false;
   }
+  const bool first = firstRead_;
+  firstRead_ = false;
+  if (wholeRead_) {
+    // The whole file was read: its end has been met.
+    atEnd_ = true;
+    return false;
+  }
+  if (first && wholeMost_ != 0 && ReadWhole()) {
+    atEnd_ = len_ == 0;
+    return !atEnd_;
+  }
+  // Bytes kept from a whole read are overwritten.
+  kept_ = false;
+  bytesNumber_ = 0;
   len_ = file_.Read(readBuffer_.get(), bufferSize_);
   if (len_ == 0) {
     atEnd_ = true;
@@ -103,6 +137,106 @@ bool TextFile::Refill() {
   // short searches an open.
   if (!sawCr_) sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
   if (!sawLf_) sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;
+  return true;
+}
+
+bool TextFile::ReadWhole() {
+  FileStamp stamp;
+  if (!file_.Stamp(stamp) || stamp.size > wholeMost_ ||
+      stamp.size >= std::numeric_limits<std::size_t>::max() / 2) {
+    return false;
+  }
+  if (kept_ && stamp == keptStamp_) {
+    len_ = keptLen_;
+    wholeRead_ = true;
+    // What Refill finds in a buffer, found when the bytes were read.
+    endByte_ = keptEnd_;
+    lfKnown_ = false;
+    sawCr_ = keptCr_;
+    sawLf_ = keptLf_;
+    return true;
+  }
+  kept_ = false;
+  bytesNumber_ = 0;
+  const std::size_t length = static_cast<std::size_t>(stamp.size);
+  if (readRoom_ < length + 1) {
+    // Nothing read since the open is in the buffer: it is made anew, not copied.
+    readBuffer_.reset();
+    readRoom_ = 0;
+    readBuffer_.reset(new char[length + 1]);
+    readRoom_ = length + 1;
+  }
+  // Taken before the read: any change from here on will show in the file's stamp.
+  const bool changesShow = file_.ChangesWillShow();
+  char* data = readBuffer_.get();
+  std::size_t total = 0;
+  std::size_t endByte = std::numeric_limits<std::size_t>::max();  // a 0x1A read, where
+  bool grew = false;
+  for (;;) {
+    if (total == readRoom_) {
+      // The file has grown since the open: read on to its end, in a larger buffer.
+      const std::size_t room = readRoom_ + readRoom_ / 2 + bufferSize_;
+      std::unique_ptr<char[]> larger(new char[room]);
+      std::memcpy(larger.get(), data, total);
+      readBuffer_ = std::move(larger);
+      readRoom_ = room;
+      data = readBuffer_.get();
+      grew = true;
+    }
+    // A stop asked is looked at before each read, as Refill does.
+    if (total != 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      stopped_ = true;
+      break;
+    }
+    // A large file is read by parts, so that its bytes past a 0x1A are never read; the
+    // last part asks for a byte more than the length.
+    const std::size_t left = readRoom_ - total;
+    const std::size_t asked = left <= kMostAWholeRead + 1 ? left : kMostAWholeRead;
+    // Emptied before each read, so that a failed read leaves no bytes to be read.
+    len_ = 0;
+    const std::size_t got = file_.Read(data + total, asked);
+    if (got == 0) break;
+    if (const void* end = std::memchr(data + total, kEndOfFileByte, got)) {
+      endByte = static_cast<std::size_t>(static_cast<const char*>(end) - data);
+      total += got;
+      break;
+    }
+    total += got;
+    // A read that asked for a byte more than the file had at the open and stopped at
+    // its length has met the end the open found; a shorter one (a signal, the fault
+    // seam) has not, and the reads go on.
+    if (!grew && total == length) break;
+  }
+  len_ = total;
+  wholeRead_ = true;
+  bytesNumber_ = ++wholeReads_;
+  // What Refill finds in a bufferful, found once for the whole file.
+  endByte_ = std::min(endByte, total);
+  lfKnown_ = false;
+  sawCr_ = std::memchr(data, kCR, endByte_) != nullptr;
+  sawLf_ = std::memchr(data, kLF, endByte_) != nullptr;
+  kept_ = changesShow && !grew && total == length;
+  keptStamp_ = stamp;
+  keptLen_ = total;
+  keptEnd_ = endByte_;
+  keptCr_ = sawCr_;
+  keptLf_ = sawLf_;
+  return true;
+}
+
+bool TextFile::PassRemainingLines(std::string_view& lines) {
+  lines = {};
+  if (!HoldsWholeFile() || endByte_ < pos_ + 2) return false;
+  const char* data = readBuffer_.get();
+  if (data[endByte_ - 2] != kCR || data[endByte_ - 1] != kLF) return false;
+  lines = {data + pos_, endByte_ - pos_};
+  // The last line begins after the break before its own; every CR left is a break's.
+  const std::size_t lastBreak = endByte_ - 2;
+  const std::size_t cr = std::string_view(data + pos_, lastBreak - pos_).rfind(kCR);
+  lastBegin_ = cr == std::string_view::npos ? pos_ : pos_ + cr + 2;
+  lastSize_ = lastBreak - lastBegin_;
+  lastKept_ = false;
+  pos_ = endByte_;
   return true;
 }
 

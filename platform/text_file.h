@@ -66,6 +66,45 @@ class TextFile {
   void StopReadsWhen(const std::atomic<bool>* stop) noexcept { stop_ = stop; }
   bool Stopped() const noexcept { return stopped_; }
 
+  // Whole reads. From now on each open for reading of a file whose length at the open is
+  // at most most bytes reads it at its first read whole, into a buffer sized from that
+  // length, in one read that asks for a byte more (a file over 4 MiB by parts of 4 MiB,
+  // the last asking for the byte more; more reads only when one comes back shorter, or
+  // the file has grown); reading ends at the part that holds a 0x1A. The reads after it
+  // make no call: the end was met. A stop asked (StopReadsWhen) is looked at before each
+  // part. The bytes stay where they are until the next open (HoldsWholeFile), so that a
+  // page can be written from them. Bytes kept of a file longer than most, and a buffer
+  // larger than needs be, are freed (0 turns whole reads off and frees all they hold).
+  // Kept across Bind and every open.
+  //
+  // A file read whole keeps its bytes for the next open when the system shows that any
+  // later change of the file will show in its stamp (OsFile::ChangesWillShow), and the
+  // read gave exactly the length found at the open. The next open that finds the same
+  // stamp (device, inode, length, both times) then takes those bytes instead of reading
+  // them again; the open itself, with its checks and failures, is made as ever. Only on
+  // POSIX: on Windows every open reads again.
+  void ReadWholeFiles(std::size_t most) noexcept;
+  // True when every byte of the file open for reading is in the buffer since the open (a
+  // whole read), and the views PassWholeLines gives stay good until the next open.
+  bool HoldsWholeFile() const noexcept { return mode_ == Mode::Reading && wholeRead_; }
+  // The number of the whole read whose bytes the handle holds since the open (taken again
+  // from a read before, or read since), different for every whole read of the handle; 0
+  // when it holds none (HoldsWholeFile). Two opens that give the same number hold the
+  // same bytes.
+  std::uint64_t WholeReadNumber() const noexcept { return HoldsWholeFile() ? bytesNumber_ : 0; }
+  // Passes over every line left, as PassWholeLines would, for a caller that knows each of
+  // them to end in CR LF and the file to hold no 0x1A (a file whose lines it counted so,
+  // with the same WholeReadNumber): it looks at none of them but the last (LastLine).
+  // Sets lines to their bytes; returns false, passing nothing, where the handle does not
+  // hold the whole file, nothing is left, or the bytes left do not end in CR LF.
+  bool PassRemainingLines(std::string_view& lines);
+  // True when reading since the open met a 0x1A, the end of the file.
+  bool MetEndOfFileByte() const noexcept { return metEndByte_; }
+  // The stamp of the file open for reading (OsFile::Stamp); false where there is none.
+  bool Stamp(FileStamp& stamp) const noexcept {
+    return mode_ == Mode::Reading && file_.Stamp(stamp);
+  }
+
   // True when what was read since the last open (whole buffers of the file, up to a
   // 0x1A) holds a LF and no CR: read with LineEnds::Cr, all of it is one line. Stays
   // answerable after CloseText.
@@ -165,6 +204,11 @@ class TextFile {
   bool AtFileEndAfterBuffer();
   // Reads the next bufferful; returns false at the end of the file.
   bool Refill();
+  // The first read since the open, where whole reads are on: the bytes kept from the last
+  // whole read when the file's stamp shows they are its own, or else the whole file read
+  // as ReadWholeFiles says. Sets len_; false, reading nothing, when the file is not to be
+  // read whole (no stamp, or longer than wholeMost_).
+  bool ReadWhole();
   // Bytes from pos_ up to the next break or 0x1A in the buffer, or to its end.
   std::size_t BytesBeforeBreak();
   std::size_t BytesBeforeCrOrLf();  // the same with LineEnds::CrOrLf
@@ -178,6 +222,7 @@ class TextFile {
   std::size_t bufferSize_;
   // bufferSize_ bytes each, made when the handle is first open for reading or for writing.
   std::unique_ptr<char[]> readBuffer_;
+  std::size_t readRoom_ = 0;  // the bytes of readBuffer_: bufferSize_, or more for a whole read
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::size_t endByte_ = 0;  // where the first 0x1A at or after pos_ is, or len_
@@ -197,6 +242,23 @@ class TextFile {
   std::string lastLine_;
   const std::atomic<bool>* stop_ = nullptr;
   bool stopped_ = false;  // a read was not made because *stop_ held true
+  // Whole reads (ReadWholeFiles): files of at most wholeMost_ bytes (0: none) are read
+  // whole; firstRead_ until the first read since the open; wholeRead_ once it read the
+  // file whole. kept_: readBuffer_ holds the bytes of the file stamped keptStamp_, its
+  // first keptLen_ (the first 0x1A at keptEnd_, a CR among them keptCr_, a LF keptLf_).
+  std::size_t wholeMost_ = 0;
+  bool firstRead_ = false;
+  bool wholeRead_ = false;
+  bool kept_ = false;
+  FileStamp keptStamp_;
+  std::size_t keptLen_ = 0;
+  std::size_t keptEnd_ = 0;
+  bool keptCr_ = false;
+  bool keptLf_ = false;
+  // The number of the whole read whose bytes readBuffer_ holds (0: none), and of the last.
+  std::uint64_t bytesNumber_ = 0;
+  std::uint64_t wholeReads_ = 0;
+  bool metEndByte_ = false;  // a 0x1A ended the file since the open
   std::unique_ptr<char[]> writeBuffer_;
   std::size_t held_ = 0;  // bytes of writeBuffer_ not yet handed to the file
 };

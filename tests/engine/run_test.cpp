@@ -848,7 +848,25 @@ std::function<platform::sys::FaultHook()> AtNth(platform::sys::Call kind, int n,
   };
 }
 
+// Hooks that give outcome to the first read made while the run writes page number page
+// (0: before page 1, the run's first read); every other call happens.
+std::function<platform::sys::FaultHook()> AtFirstReadOfPage(std::int64_t page,
+                                                            platform::sys::Outcome outcome) {
+  return [=] {
+    engine::FileNo = 0;  // as the run sets it before its first page: nothing of a run before
+    return [=, done = false](platform::sys::Call call) mutable {
+      if (call != platform::sys::Call::Read || done || engine::FileNo != page) {
+        return platform::sys::Outcome::Happen();
+      }
+      done = true;
+      return outcome;
+    };
+  };
+}
+
 TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
+  // The reads of each run, whatever time its files were written at.
+  testing_support::ChangeStampMarginHeld margin(testing_support::ChangeStampMarginHeld::kNever);
   // A source of more than one read (64 KiB): its second read comes in the middle of
   // each page, after the block.
   std::string big;
@@ -888,27 +906,27 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
        nullptr,
        7},
   };
-  // Every read of a run over the large source fails in turn (a device's I/O error, in the
-  // system's numbering), or returns 0 (the end of the file there): in the settings, the
-  // templates, the count, at the start or in the middle of a page. The reads are the
-  // same both ways; the last ones tried are past a clean run's.
+  // The first read of each page's pass over the large source fails (a device's I/O
+  // error, in the system's numbering), or returns 0 (the end of the file there), and so
+  // does the first read of the run (the settings'): the same reads both ways, though the
+  // two make a different number of reads of the source (whole pages read it whole).
   using platform::sys::Outcome;
   const int ioError = testing_support::SystemErrors().at(1).error;
-  for (int n = 1; n <= 20; ++n) {
-    cases.push_back({"read fails",
+  for (std::int64_t page = 0; page <= 4; ++page) {
+    cases.push_back({"first read of the page fails",
                      big,
                      blocks,
                      "45",
                      "src.html",
                      {},
-                     AtNth(Call::Read, n, Outcome::Fail(ioError))});
-    cases.push_back({"read returns 0",
+                     AtFirstReadOfPage(page, Outcome::Fail(ioError))});
+    cases.push_back({"first read of the page returns 0",
                      big,
                      blocks,
                      "45",
                      "src.html",
                      {},
-                     AtNth(Call::Read, n, Outcome::Short(0))});
+                     AtFirstReadOfPage(page, Outcome::Short(0))});
   }
   // The opens up to the first page's create are the same both ways.
   for (int n = 1; n <= 5; ++n) {
@@ -934,6 +952,30 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
     std::vector<std::string> whole = RunLeaves(folder + "/whole", c, engine::PageWrites::WholePage);
     EXPECT_EQ(whole, perLine);
   }
+
+  // Every read of a run of whole pages over the large source fails in turn, or returns 0:
+  // in the settings, the count, a page. Each leaves what the line-by-line run leaves when
+  // one of its reads does so (it makes more of them: a page's source takes two reads and
+  // the one that finds the end), with the same message.
+  for (const bool fails : {true, false}) {
+    const Outcome outcome = fails ? Outcome::Fail(ioError) : Outcome::Short(0);
+    std::vector<std::vector<std::string>> lineRunLeaves;
+    for (int n = 1; n <= 24; ++n) {
+      WholePagesCase c{"", big, blocks, "45", "src.html", {}, AtNth(Call::Read, n, outcome)};
+      lineRunLeaves.push_back(
+          RunLeaves(dir.File("line read " + std::to_string(n) + (fails ? " fails" : " returns 0")),
+                    c, engine::PageWrites::PerLine));
+    }
+    for (int n = 1; n <= 12; ++n) {
+      SCOPED_TRACE("read " + std::to_string(n) + (fails ? " fails" : " returns 0"));
+      WholePagesCase c{"", big, blocks, "45", "src.html", {}, AtNth(Call::Read, n, outcome)};
+      std::vector<std::string> whole =
+          RunLeaves(dir.File("whole read " + std::to_string(n) + (fails ? " fails" : " returns 0")),
+                    c, engine::PageWrites::WholePage);
+      EXPECT_NE(std::find(lineRunLeaves.begin(), lineRunLeaves.end(), whole), lineRunLeaves.end())
+          << "no read of the line-by-line run leaves " << ::testing::PrintToString(whole);
+    }
+  }
 }
 
 }  // namespace
@@ -945,9 +987,10 @@ TEST(WholePages, LeaveWhatTheLineByLineRunLeaves) {
 TEST_F(RunTest, AStopDuringTheCountsEndsTheRunAtTheNextRead) {
   using platform::sys::Call;
   Settings("#");
-  // Several reads each: a count of either file crosses more than one bufferful.
+  // Several reads each: a count of either file crosses more than one bufferful (the
+  // source is longer than whole pages read at once, 4 MiB).
   std::string source, templates;
-  for (int k = 0; k < 20000; ++k) source += "source line " + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 300000; ++k) source += "source line " + std::to_string(k) + "\r\n";
   for (int k = 0; k < 20000; ++k) templates += "block " + std::to_string(k) + "\r\n#\r\n";
   WriteBytes("src.html", source);
   WriteBytes("tpl.kvz", templates);

@@ -321,12 +321,20 @@ std::vector<RunResult> RunsOverAnEmptiedFile() {
   return results;
 }
 
-// The sweep of a run whose pages are written as writes says.
-void SweepRuns(engine::PageWrites writes, const std::string& how) {
+// The sweep of a run whose pages are written as writes says. With whole pages, where
+// keptSource, the source is older than the clock by the margin of its kept bytes, so
+// that every page after the count takes them: the run then reads it once.
+void SweepRuns(engine::PageWrites writes, const std::string& how, bool keptSource = false) {
   const std::vector<RunResult> overAnEmptiedFile = RunsOverAnEmptiedFile();
   std::size_t total = 0;
+  testing_support::ChangeStampMarginHeld margin(
+      keptSource ? 1 : testing_support::ChangeStampMarginHeld::kNever);
   for (bool stale : {false, true}) {
     RunFolder folder(stale, writes);
+    if (keptSource) {
+      ASSERT_TRUE(
+          testing_support::ChangeStampMarginHeld::WaitUntilOlder(folder.File("source.html")));
+    }
     auto run = [&] { folder.Run(); };
     std::vector<Call> calls = CallsOf(run);
     folder.ExpectFullSeries();
@@ -374,6 +382,11 @@ TEST(RunFaultSweep, EveryCallOfARunMeetsEveryOutcome) {
 // given, as far as the disk took it.
 TEST(RunFaultSweep, EveryCallOfARunOfWholePagesMeetsEveryOutcome) {
   SweepRuns(engine::PageWrites::WholePage, "run of whole pages");
+}
+
+// And so do they where the source's bytes are kept from its count to the last page.
+TEST(RunFaultSweep, EveryCallOfARunOfWholePagesOverAKeptSourceMeetsEveryOutcome) {
+  SweepRuns(engine::PageWrites::WholePage, "run of whole pages over a kept source", true);
 }
 
 // A run that stops at a missing source reaches the one call a full run never makes: the

@@ -6,9 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 #include "platform/errors.h"
 #include "platform/fault_hook.h"
@@ -618,5 +627,237 @@ TEST(TextFileEmptyName, OpensAndFailsAtTheFirstReadWithInvalidHandle) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing is created under the empty name";
   EXPECT_FALSE(file.IsOpen());
 }
+
+#if !defined(_WIN32)
+// Whole reads (TextFile::ReadWholeFiles), and the bytes they keep from one open to the next.
+
+// Reads the file at path whole with the handle, and counts the reads it makes.
+struct WholeRead {
+  std::vector<std::string> lines;
+  int reads = 0;
+  bool whole = false;  // HoldsWholeFile once the lines were read
+};
+WholeRead ReadWholeCounting(TextFile& file, const std::string& path,
+                            const platform::sys::FaultHook& answer = nullptr) {
+  WholeRead read;
+  platform::sys::SetFaultHook([&](platform::sys::Call call) {
+    if (call == platform::sys::Call::Read) ++read.reads;
+    return answer ? answer(call) : platform::sys::Outcome::Happen();
+  });
+  file.Bind(path);
+  file.OpenForRead();
+  std::string line;
+  while (!file.AtFileEnd()) {
+    file.NextLine(line);
+    read.lines.push_back(line);
+  }
+  read.whole = file.HoldsWholeFile();
+  file.CloseText();
+  platform::sys::SetFaultHook(nullptr);
+  return read;
+}
+
+// A file read whole gives the lines that reading it by bufferfuls gives, in the one read
+// that asks for a byte more than its length; a read that stops short is not its end,
+// one that comes back with the byte more means the file grew, and it is read on to its
+// end; a file longer than whole reads take is read by bufferfuls.
+TEST(TextFileWholeRead, ReadsTheFileInOneReadSizedFromItsLength) {
+  using platform::sys::Call;
+  using platform::sys::Outcome;
+  const std::string lines = "a\r\nb\rc\n\r\n\r\nlast line";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t most;                     // ReadWholeFiles
+    std::function<Outcome(Call)> answer;  // nullptr: every call happens
+    std::string grown;                    // appended after the open, before the first read
+    int reads;
+    bool whole;
+  };
+  const auto oneByte = [](Call call) {
+    return call == Call::Read ? Outcome::Short(1) : Outcome::Happen();
+  };
+  const std::vector<Case> cases = {
+      {"lines of every kind", lines, 1 << 20, nullptr, "", 1, true},
+      {"0x1A, bytes after it",
+       "a\r\nb\x1A"
+       "c\r\n",
+       1 << 20, nullptr, "", 1, true},
+      {"empty file", "", 1 << 20, nullptr, "", 1, true},
+      {"longer than the bufferful", std::string(100000, 'x') + "\r\ny", 1 << 20, nullptr, "", 1,
+       true},
+      {"each read gives 1 byte", lines, 1 << 20, oneByte, "", int(lines.size()), true},
+      {"length the most whole reads take", lines, lines.size(), nullptr, "", 1, true},
+      {"longer than whole reads take", lines, lines.size() - 1, nullptr, "", 2, false},
+      {"grown after the open", lines, 1 << 20, nullptr, "\r\nmore\r\n", 2, true},
+      {"longer than the bufferful, grown after the open past the byte more",
+       std::string(100000, 'x'), 1 << 20, nullptr, "\r\nmore\r\n", 3, true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.File("in"), c.bytes + c.grown);
+    const std::vector<std::string> expected = ReadLines(dir.File("in"), 7);
+    WriteBytes(dir.File("in"), c.bytes);
+    TextFile file;
+    file.ReadWholeFiles(c.most);
+    WholeRead read;
+    if (c.grown.empty()) {
+      read = ReadWholeCounting(file, dir.File("in"), c.answer);
+    } else {
+      // Grown between the open and its first read.
+      platform::sys::SetFaultHook([&, grown = false](Call call) mutable {
+        if (call == Call::Read) {
+          ++read.reads;
+          if (!grown) WriteBytes(dir.File("in"), c.bytes + c.grown);
+          grown = true;
+        }
+        return Outcome::Happen();
+      });
+      file.Bind(dir.File("in"));
+      file.OpenForRead();
+      std::string line;
+      while (!file.AtFileEnd()) {
+        file.NextLine(line);
+        read.lines.push_back(line);
+      }
+      read.whole = file.HoldsWholeFile();
+      file.CloseText();
+      platform::sys::SetFaultHook(nullptr);
+    }
+    EXPECT_EQ(read.lines, expected);
+    EXPECT_EQ(read.reads, c.reads);
+    EXPECT_EQ(read.whole, c.whole);
+  }
+}
+
+// The file system of the tests' folders stamps change times by this machine's clock on
+// a block device: the kept bytes' rule applies there.
+bool KeepsBytesIn(const TempDir& dir) {
+  struct stat info {};
+  return ::stat(dir.Path().c_str(), &info) == 0 && major(info.st_dev) != 0;
+}
+
+// The bytes of a whole read are taken again by the next open only while the file's
+// stamp shows it unchanged: every change of it, of the same length and with its time of
+// last change set back, is read afresh; and only once the file's stamp is older than the
+// clock by the margin, so that a change after the read cannot keep the stamp.
+TEST(TextFileWholeRead, KeepsTheBytesForTheNextOpenOnlyWhileTheFileIsUnchanged) {
+  TempDir dir;
+  if (!KeepsBytesIn(dir))
+    GTEST_SKIP() << "the tests' file system stamps no changes this machine's clock shows";
+  const std::string path = dir.File("in");
+  const std::string before = "one\r\ntwo\r\n";
+  const std::string after = "One\r\nTwo\r\n";  // the same length
+  // The file's time of last change set back to what it was, in nanoseconds.
+  auto modifiedSetBack = [&path](const struct stat& old) {
+    struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"rewritten in place through the file layer, its time set back",
+       [&] {
+         struct stat old {};
+         ASSERT_EQ(::stat(path.c_str(), &old), 0);
+         TextFile writer;
+         writer.Bind(path);
+         writer.CreateFresh();
+         writer.PutText(after);
+         writer.CloseText();
+         modifiedSetBack(old);
+       }},
+      {"written over in place, its time set back",
+       [&] {
+         struct stat old {};
+         ASSERT_EQ(::stat(path.c_str(), &old), 0);
+         int fd = ::open(path.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, after.data(), after.size(), 0), ssize_t(after.size()));
+         ::close(fd);
+         modifiedSetBack(old);
+       }},
+      {"replaced by another file, its time set as the old one's",
+       [&] {
+         struct stat old {};
+         ASSERT_EQ(::stat(path.c_str(), &old), 0);
+         WriteBytes(path + ".new", after);
+         struct timespec times[2] = {old.st_atim, old.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, (path + ".new").c_str(), times, 0), 0);
+         ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+       }},
+      {"written anew at once", [&] { WriteBytes(path, after); }},
+  };
+  // The least margin: the clock past the stamp.
+  std::optional<testing_support::ChangeStampMarginHeld> margin(std::in_place, 1);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    WriteBytes(path, before);
+    ASSERT_TRUE(testing_support::ChangeStampMarginHeld::WaitUntilOlder(path));
+    TextFile file;
+    file.ReadWholeFiles(1 << 20);
+    EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
+    WholeRead again = ReadWholeCounting(file, path);
+    EXPECT_EQ(again.reads, 0) << "the unchanged file is read again";
+    EXPECT_EQ(again.lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(again.whole);
+    change.make();
+    WholeRead changed = ReadWholeCounting(file, path);
+    EXPECT_EQ(changed.reads, 1);
+    EXPECT_EQ(changed.lines, (std::vector<std::string>{"One", "Two"}));
+    file.ReadWholeFiles(0);
+    EXPECT_EQ(ReadWholeCounting(file, path).reads, 2) << "whole reads turned off keep nothing";
+  }
+
+  // A read that ended before the file's length (0 bytes, where the seam says so) keeps
+  // nothing: the next open reads the file again, whole.
+  {
+    WriteBytes(path, before);
+    ASSERT_TRUE(testing_support::ChangeStampMarginHeld::WaitUntilOlder(path));
+    TextFile file;
+    file.ReadWholeFiles(1 << 20);
+    auto ends = [](platform::sys::Call call) {
+      return call == platform::sys::Call::Read ? platform::sys::Outcome::Short(0)
+                                               : platform::sys::Outcome::Happen();
+    };
+    EXPECT_EQ(ReadWholeCounting(file, path, ends).lines, std::vector<std::string>{});
+    WholeRead again = ReadWholeCounting(file, path);
+    EXPECT_EQ(again.reads, 1);
+    EXPECT_EQ(again.lines, (std::vector<std::string>{"one", "two"}));
+  }
+
+  // With a margin of 2 seconds a file changed just now is read again at every open.
+  margin.emplace(2000000000);
+  WriteBytes(path, before);
+  TextFile file;
+  file.ReadWholeFiles(1 << 20);
+  EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
+  EXPECT_EQ(ReadWholeCounting(file, path).reads, 1);
+}
+
+// The margin by which the clock must pass a change time covers the grain the time was
+// cut to: ten times the largest power of ten that divides it, 2 seconds for whole seconds.
+TEST(TextFileWholeRead, TheMarginCoversTheGrainOfTheChangeTime) {
+  struct Case {
+    std::int64_t changed;
+    std::int64_t margin;
+  };
+  const std::int64_t second = 1000000000;
+  const Case cases[] = {
+      {1700000000 * second + 123456789, 10},         // nanoseconds (ext4, XFS)
+      {1700000000 * second + 123456700, 1000},       // 100 ns (NTFS)
+      {1700000000 * second + 120000000, 100000000},  // 10 ms (exFAT)
+      {1700000000 * second + 100000000, second},     // a tenth of a second
+      {1700000001 * second, 2 * second},             // whole seconds (ext3)
+      {1700000000 * second, 2 * second},             // even seconds (FAT)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ChangeStampMargin(c.changed), c.margin) << c.changed;
+  }
+}
+#endif
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/testing.h"
 #include "tests/support/fault_plan.h"
+#include "tests/support/test_support.h"
 
 namespace testing_support {
 
@@ -36,6 +40,29 @@ std::size_t OpenDescriptorCount() {
     ++count;
   }
   return count;
+}
+
+}  // namespace testing_support
+
+// The margin of the kept bytes' rule, held for a test (test_support.h): POSIX only.
+namespace testing_support {
+
+ChangeStampMarginHeld::ChangeStampMarginHeld(std::int64_t nanoseconds)
+    : replaced_(platform::SetChangeStampMargin(nanoseconds)) {}
+
+ChangeStampMarginHeld::~ChangeStampMarginHeld() { platform::SetChangeStampMargin(replaced_); }
+
+bool ChangeStampMarginHeld::WaitUntilOlder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::int64_t changed =
+      info.st_ctim.tv_sec * std::int64_t{1000000000} + info.st_ctim.tv_nsec;
+  // The coarse clock moves on every tick of the system's timer, a few milliseconds.
+  for (int tries = 0; tries < 20000; ++tries) {
+    if (platform::CoarseClockNow() > changed) return true;
+    ::usleep(1000);
+  }
+  return false;
 }
 
 }  // namespace testing_support

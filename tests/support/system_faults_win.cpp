@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "tests/support/fault_plan.h"
+#include "tests/support/test_support.h"
 
 namespace testing_support {
 
@@ -30,5 +31,17 @@ std::size_t OpenDescriptorCount() {
   ::GetProcessHandleCount(::GetCurrentProcess(), &count);
   return count;
 }
+
+}  // namespace testing_support
+
+// The margin of the kept bytes' rule, held for a test (test_support.h): nothing to hold
+// on Windows, which keeps no bytes.
+namespace testing_support {
+
+ChangeStampMarginHeld::ChangeStampMarginHeld(std::int64_t nanoseconds) : replaced_(nanoseconds) {}
+
+ChangeStampMarginHeld::~ChangeStampMarginHeld() = default;
+
+bool ChangeStampMarginHeld::WaitUntilOlder(const std::string&) { return true; }
 
 }  // namespace testing_support

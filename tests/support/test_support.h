@@ -2,6 +2,7 @@
 // reading and writing, and the error box's text of an action.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -61,5 +62,26 @@ std::set<std::string> NamesBut(const TempDir& dir, const std::string& kept);
 
 // Shows control bytes so that a failed comparison says which bytes differ.
 std::string Visible(const std::string& bytes);
+
+// For its lifetime, the margin by which the clock must pass a file's change time before
+// a whole read keeps its bytes for the next open (platform::SetChangeStampMargin): a
+// test whose calls are counted holds it at kNever, so that they do not depend on how
+// long ago its files were written, or at the least one, a nanosecond, once its files are
+// older (WaitUntilOlder). Nothing on Windows, where no bytes are kept.
+class ChangeStampMarginHeld {
+ public:
+  static constexpr std::int64_t kNever = std::int64_t{1} << 62;
+  explicit ChangeStampMarginHeld(std::int64_t nanoseconds);
+  ~ChangeStampMarginHeld();
+  ChangeStampMarginHeld(const ChangeStampMarginHeld&) = delete;
+  ChangeStampMarginHeld& operator=(const ChangeStampMarginHeld&) = delete;
+
+  // Waits until the clock of the rule is past the change time of the file at path (with
+  // a generous limit); false when it is not.
+  static bool WaitUntilOlder(const std::string& path);
+
+ private:
+  std::int64_t replaced_;
+};
 
 }  // namespace testing_support
