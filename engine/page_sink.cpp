@@ -24,14 +24,14 @@ void BindPage(const std::string& name) {
   ++PageBinds;
 }
 
-// PageFile.AppendLine, or AppendEndedLine when ended, with the handle closed on every way
+// PageFile.OpenPutClose, or OpenPutEndedClose when ended, with the handle closed on every way
 // out.
 inline void AppendToPage(std::string_view text, bool ended = false) {
   try {
     if (ended) {
-      PageFile.AppendEndedLine(text);
+      PageFile.OpenPutEndedClose(text);
     } else {
-      PageFile.AppendLine(text);
+      PageFile.OpenPutClose(text);
     }
   } catch (...) {
     PageFile.CloseQuietly();

@@ -142,7 +142,7 @@ class OsFile {
   // AppendAgain, then Write of size bytes, then Close: one line of a page appended with its
   // own open, write and close. On a failure of the write the file is closed quietly. Returns
   // false, and does nothing, where AppendAgain would, or when a file is open.
-  bool AppendAgain(const char* data, std::size_t size);
+  bool AppendLineAgain(const char* data, std::size_t size);
 
 #if !defined(_WIN32)
   // Open(name, Access::CreateFresh) with the page lock of platform/page_lock.h taken on
@@ -176,7 +176,7 @@ class OsFile {
   // Whether every change made to the file open for reading from now on will show in its
   // stamp, so that bytes read from it from now on, up to its length at the open, are its
   // bytes for as long as a later open finds the same stamp. True only where the system
-  // shows it (see files_posix.cpp): never on Windows.
+  // shows it (see files_linux.cpp): never on Windows.
   bool ChangesWillShow() const noexcept;
 
   // Closes the file. The file is released even when the system reports a failure,
@@ -184,7 +184,7 @@ class OsFile {
   void Close();
 
   // Closes the file, if open, ignoring any failure. Never throws. Written here, so that
-  // the reopen of every line of a page (AppendAgain) makes it in line.
+  // the reopen of every line of a page (AppendLineAgain) makes it in line.
   void CloseQuietly() noexcept {
     if (!open_) return;
     Unregister();
@@ -206,9 +206,10 @@ class OsFile {
   // the caller then closes the handle.
   void Unregister() noexcept;
 #if !defined(_WIN32)
-  // The reopen that AppendAgain makes, with no file open and the last open known.
+  // The reopen of AppendAgain and AppendLineAgain, with no file open and the last open
+  // known.
   inline void ReopenForAppend();
-  // What AppendAgain does where its write moved put bytes of size (-1: failed).
+  // What AppendLineAgain does where its write moved put bytes of size (-1: failed).
   [[gnu::cold, gnu::noinline]] void FinishAppend(const char* data, std::size_t size,
                                                  std::ptrdiff_t put);
 #endif

@@ -1,6 +1,6 @@
-// What the two file layers (files_posix.cpp, files_win.cpp) give the part of the layer
+// What the two file layers (files_linux.cpp, files_win.cpp) give the part of the layer
 // that is written once for both (files.cpp), and the Win32 files of the layer (through
-// files_shared_win.h).
+// files_internal_win.h).
 #pragma once
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/files_internal.h"
-#include "platform/files_shared_win.h"
+#include "platform/files_internal_win.h"
 #include "platform/syscalls_win.h"
 #include "platform/temporary_name.h"
 #include "platform/testing.h"
@@ -165,7 +165,7 @@ void OsFile::Unregister() noexcept {
 }
 
 // Every call of this file made in line: this is the call made for every line of a page.
-[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
+[[gnu::flatten]] bool OsFile::AppendLineAgain(const char* data, std::size_t size) {
   if (open_ || !AppendAgain()) return false;
   try {
     Write(data, size);

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/files_shared_posix.h"
+#include "platform/files_internal_posix.h"
 #include "platform/page_lock.h"
-#include "platform/syscalls_posix.h"
+#include "platform/syscalls_linux.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/files_shared_win.h"
+#include "platform/files_internal_win.h"
 #include "platform/page_lock.h"
 #include "platform/syscalls_win.h"
 

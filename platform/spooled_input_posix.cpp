@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/files_shared_posix.h"
+#include "platform/files_internal_posix.h"
 #include "platform/spooled_input.h"
 #include "platform/temporary_name.h"
 

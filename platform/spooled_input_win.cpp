@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/files_shared_win.h"
+#include "platform/files_internal_win.h"
 #include "platform/spooled_input.h"
 #include "platform/temporary_name.h"
 

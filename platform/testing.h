@@ -19,7 +19,7 @@ std::size_t OpenFileCount();
 
 #if !defined(_WIN32)
 namespace sys {
-// True once Fstat (platform/syscalls_posix.h) has turned to fstat; the reset makes it try
+// True once Fstat (platform/syscalls_linux.h) has turned to fstat; the reset makes it try
 // statx again.
 bool FstatFallback();
 void ResetFstatFallback();
@@ -27,7 +27,7 @@ void ResetFstatFallback();
 
 // How far the coarse clock must be past a file's change time of changed nanoseconds since
 // 1970 for OsFile::ChangesWillShow: ten times the largest power of ten of nanoseconds that
-// divides it, or 2 seconds for whole seconds (see files_posix.cpp).
+// divides it, or 2 seconds for whole seconds (see files_linux.cpp).
 std::int64_t ChangeStampMargin(std::int64_t changed);
 // Puts a margin of the given nanoseconds in ChangeStampMargin's place for every file; -1
 // gives its place back. Returns the margin it replaces (-1 for none).

@@ -378,7 +378,7 @@ void TextFile::PutLine(std::string_view text) {
   PutText("\r\n");
 }
 
-void TextFile::AppendLine(std::string_view text) {
+void TextFile::OpenPutClose(std::string_view text) {
   // A line that fits the buffer, to the file this handle appended to last: the bytes are
   // put together here and handed over in one step, which makes the same three calls.
   if (mode_ == Mode::Closed && writeBuffer_ != nullptr && text.size() + 2 <= bufferSize_) {
@@ -388,14 +388,14 @@ void TextFile::AppendLine(std::string_view text) {
     bytes[text.size() + 1] = kLF;
     // Of what an open forgets, only this can be asked of a closed handle.
     sawCr_ = sawLf_ = false;
-    if (file_.AppendAgain(bytes, text.size() + 2)) return;
+    if (file_.AppendLineAgain(bytes, text.size() + 2)) return;
   }
   OpenForAppend();
   PutLine(text);
   CloseText();
 }
 
-void TextFile::AppendEndedLineOpening(std::string_view line) {
+void TextFile::OpenPutEndedCloseByName(std::string_view line) {
   OpenForAppend();
   PutText(line);
   CloseText();

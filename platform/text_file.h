@@ -172,16 +172,16 @@ class TextFile {
   // OpenForAppend, PutLine(text) and CloseText in one call, with the same system calls and
   // the same failures: how a page is appended line by line. A handle open is closed first,
   // as OpenForAppend does.
-  void AppendLine(std::string_view text);
-  // AppendLine for a line that holds its CR LF already (line: the text, then CR LF): the
+  void OpenPutClose(std::string_view text);
+  // OpenPutClose for a line that holds its CR LF already (line: the text, then CR LF): the
   // same calls and failures, with the bytes handed over from where they are.
   // Written in line: with line-by-line pages this is the call made for every line.
-  void AppendEndedLine(std::string_view line) {
+  void OpenPutEndedClose(std::string_view line) {
     if (mode_ == Mode::Closed) {
       sawCr_ = sawLf_ = false;
-      if (file_.AppendAgain(line.data(), line.size())) return;
+      if (file_.AppendLineAgain(line.data(), line.size())) return;
     }
-    AppendEndedLineOpening(line);
+    OpenPutEndedCloseByName(line);
   }
 
   // Hands over held bytes and closes; the file is released even when that fails.
@@ -213,8 +213,8 @@ class TextFile {
   std::size_t BytesBeforeBreak();
   std::size_t BytesBeforeCrOrLf();  // the same with LineEnds::CrOrLf
   void Flush();
-  // AppendEndedLine where the file is not taken again as it was: opened by name.
-  void AppendEndedLineOpening(std::string_view line);
+  // OpenPutEndedClose where the file is not taken again as it was: opened by name.
+  void OpenPutEndedCloseByName(std::string_view line);
 
   std::string name_;
   Mode mode_ = Mode::Closed;

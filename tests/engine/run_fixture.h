@@ -1,5 +1,5 @@
 // The replication run's tests' fixture, shared by run_test.cpp and the part of them only
-// one platform has (run_posix_test.cpp).
+// one platform has (run_linux_test.cpp).
 #pragma once
 
 #include <gtest/gtest.h>

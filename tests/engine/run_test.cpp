@@ -1,5 +1,5 @@
 // The replication run, end to end on real files: the pages it writes, byte for byte, and
-// how it stops. What only one platform has is in run_posix_test.cpp.
+// how it stops. What only one platform has is in run_linux_test.cpp.
 #include "engine/run.h"
 
 #include <gtest/gtest.h>

@@ -110,7 +110,7 @@ put "$good/ui/win32/form_win.cpp" '#include "ui/win32/window.h"' \
     '#include "ui/common/tab_order.h"' '#include "platform/files.h"'
 put "$good/platform/files_win.cpp" '#include <windows.h>' '#include "platform/files.h"'
 put "$good/platform/syscalls_win.h" '#include <windows.h>'
-put "$good/platform/syscalls_posix.cpp" '#include "platform/testing.h"'
+put "$good/platform/syscalls_linux.cpp" '#include "platform/testing.h"'
 put "$good/ui/qt/frame_extents.cpp" '#include "testing.h"' \
     '#include "ui/qt/testing.h"'
 put "$good/tests/platform/files_test.cpp" '#include "platform/testing.h"' \

@@ -1,5 +1,5 @@
 // What the file layer's tests share with the part of them each platform has of its own
-// (files_posix_test.cpp, files_win_test.cpp): the helper that opens a name, and the rows
+// (files_linux_test.cpp, files_win_test.cpp): the helper that opens a name, and the rows
 // of the shared tables that only one platform has.
 #pragma once
 

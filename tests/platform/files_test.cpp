@@ -1,5 +1,5 @@
 // The file layer: failure codes and their messages, the error box's period rule, and the
-// sharing rules. Rows and tests only one platform has are in files_posix_test.cpp and
+// sharing rules. Rows and tests only one platform has are in files_linux_test.cpp and
 // files_win_test.cpp.
 #include "platform/files.h"
 

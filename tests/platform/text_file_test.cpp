@@ -386,10 +386,10 @@ TEST(TextFileWrite, CreateFreshTruncatesAndOpenForAppendAddsAtTheEnd) {
   EXPECT_EQ(ReadBytes(dir.File("out")), "a\r\nb\r\n");
 }
 
-// AppendLine is OpenForAppend, PutLine and CloseText made at once: the same system calls in
+// OpenPutClose is OpenForAppend, PutLine and CloseText made at once: the same system calls in
 // the same order, the same bytes on disk, and under a fault at any one of those calls the
 // same failure, the same file, and nothing left open.
-TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
+TEST(TextFileWrite, OpenPutCloseIsItsThreeStepsInOneCall) {
   using platform::sys::Outcome;
   enum class Before { Created, Bound, Reading };
   const struct {
@@ -434,7 +434,7 @@ TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
         try {
           for (const std::string& line : c.lines) {
             if (inOneCall) {
-              file.AppendLine(line);
+              file.OpenPutClose(line);
             } else {
               file.OpenForAppend();
               file.PutLine(line);
@@ -473,7 +473,7 @@ TEST(TextFileWrite, AppendLineIsItsThreeStepsInOneCall) {
 // meanwhile take the places the page's file had in the table of open files, and one held
 // open in such a place is not taken for the page: the next line goes on, counted as the
 // page's.
-TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
+TEST(TextFileWrite, OpenPutCloseIsRefusedWhileAnotherNameOfTheFileIsOpen) {
   TempDir dir;
   const std::string page = dir.File("page.html");
   for (const char* other : {"a", "b", "c"}) WriteBytes(dir.File(other), other);
@@ -481,7 +481,7 @@ TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
   out.Bind(page);
   out.CreateFresh();
   out.CloseText();
-  out.AppendLine("one");
+  out.OpenPutClose("one");
   for (const char* other : {"a", "b", "c"}) {
     TextFile meanwhile;
     meanwhile.Bind(dir.File(other));
@@ -492,19 +492,19 @@ TEST(TextFileWrite, AppendLineIsRefusedWhileAnotherNameOfTheFileIsOpen) {
     reader.Bind(dir.Path() + "/./page.html");
     reader.OpenForRead();
     try {
-      out.AppendLine("refused");
+      out.OpenPutClose("refused");
       ADD_FAILURE() << "a line appended while the page is open for reading";
     } catch (const platform::InOutError& error) {
       EXPECT_EQ(error.Code(), 32);
     }
     reader.CloseText();
   }
-  out.AppendLine("two");
+  out.OpenPutClose("two");
   {
     TextFile held;
     held.Bind(dir.File("a"));
     held.OpenForRead();
-    out.AppendLine("three");
+    out.OpenPutClose("three");
     EXPECT_EQ(platform::OpenFileCount(), 1u);
     held.CloseText();
   }

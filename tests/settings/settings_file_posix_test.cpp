@@ -15,7 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/syscalls_posix.h"
+#include "platform/syscalls_linux.h"
 #include "platform/testing.h"
 #include "settings/settings_file.h"
 #include "tests/settings/settings_save_faults.h"

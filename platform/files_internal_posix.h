@@ -1,4 +1,4 @@
-// What the POSIX files of the file layer share (files_posix.cpp, page_lock_posix.cpp): the
+// What the POSIX files of the file layer share (files_linux.cpp, page_lock_posix.cpp): the
 // one translation of errno into the program's failure codes, and the raise of a failed
 // call. Not for use outside the layer.
 #pragma once

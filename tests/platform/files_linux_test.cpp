@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/syscalls_posix.h"
+#include "platform/syscalls_linux.h"
 #include "platform/testing.h"
 #include "platform/text_file.h"
 #include "tests/platform/files_platform.h"

@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/files_internal.h"
-#include "platform/files_shared_posix.h"
-#include "platform/syscalls_posix.h"
+#include "platform/files_internal_posix.h"
+#include "platform/syscalls_linux.h"
 #include "platform/temporary_name.h"
 #include "platform/testing.h"
 
@@ -320,9 +320,9 @@ bool OsFile::ChangesWillShow() const noexcept {
   return stamp_.changed + margin <= CoarseClockNow();
 }
 
-// The reopen of AppendAgain, with no file open and known_ set: the name opened again, the
-// sharing rule asked of the file's entry, the file counted as written. Its failures are
-// raised out of line, so that the line's path stays short.
+// The reopen of AppendAgain and AppendLineAgain, with no file open and known_ set: the
+// name opened again, the sharing rule asked of the file's entry, the file counted as
+// written. Its failures are raised out of line, so that the line's path stays short.
 [[gnu::always_inline]] inline void OsFile::ReopenForAppend() {
   known_ = false;
   writing_ = true;
@@ -399,7 +399,7 @@ void OsFile::Unregister() noexcept {
   open_ = false;
 }
 
-// The rest of a line that the write of AppendAgain did not take (put bytes of it did, or
+// The rest of a line that the write of AppendLineAgain did not take (put bytes of it did, or
 // it failed when put is negative), with the file closed quietly when that fails too.
 void OsFile::FinishAppend(const char* data, std::size_t size, std::ptrdiff_t put) {
   try {
@@ -414,7 +414,7 @@ void OsFile::FinishAppend(const char* data, std::size_t size, std::ptrdiff_t put
 
 // The call made for every line of a page: the reopen, the write and the close written out
 // here, their failures raised out of line.
-[[gnu::flatten]] bool OsFile::AppendAgain(const char* data, std::size_t size) {
+[[gnu::flatten]] bool OsFile::AppendLineAgain(const char* data, std::size_t size) {
   if (open_ || !known_) return false;
   ReopenForAppend();
   const ssize_t put = sys::Write(file_.Get(), data, size);

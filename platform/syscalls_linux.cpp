@@ -1,4 +1,4 @@
-#include "platform/syscalls_posix.h"
+#include "platform/syscalls_linux.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
