@@ -14,23 +14,23 @@ constexpr const char* kTitle = "Tamblet ";
 
 }  // namespace
 
-platform::ui::ProgramIdentity TambletIdentity() {
+ui::ProgramIdentity TambletIdentity() {
   return {TAMBLET_PROGRAM, TAMBLET_APP_ID, TAMBLET_VERSION, TAMBLET_QT_TRANSLATION};
 }
 
 int KvzSetup(int& argc, char** argv) {
-  platform::ui::Application application(argc, argv, TambletIdentity());
+  ui::Application application(argc, argv, TambletIdentity());
   StartWindows(application);
   return application.Run();
 }
 
 void ShowStartError(int& argc, char** argv, const std::string& text) {
-  platform::ui::Application application(argc, argv, TambletIdentity());
+  ui::Application application(argc, argv, TambletIdentity());
   application.SetTitle(kTitle);
   application.ShowError(platform::BoxText(text));
 }
 
-void StartWindows(platform::ui::Application& application) {
+void StartWindows(ui::Application& application) {
   application.SetTitle(kTitle);
   // Every window carries the program's icon.
   application.SetIcon("tamblet");

@@ -15,11 +15,11 @@ int KvzSetup(int& argc, char** argv);
 void ShowStartError(int& argc, char** argv, const std::string& text);
 
 // The program's identity as the build names it (identity.h).
-platform::ui::ProgramIdentity TambletIdentity();
+ui::ProgramIdentity TambletIdentity();
 
 // What the entry does between making the application object and running the event loop:
 // sets the title "Tamblet " and the program's icon, creates the main window (shown as
 // soon as its FormCreate has recorded StartDir), and creates the settings window hidden
 // (its FormCreate reads "setup.ini"; a failure shows the error box over the main window,
 // and start-up goes on).
-void StartWindows(platform::ui::Application& application);
+void StartWindows(ui::Application& application);

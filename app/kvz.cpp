@@ -13,14 +13,14 @@
 #include "ui/application.h"
 #include "ui/run_aside.h"
 
-using platform::ui::BevelStyle;
-using platform::ui::Charset;
-using platform::ui::Color;
-using platform::ui::DuringRun;
-using platform::ui::FontSpec;
-using platform::ui::OpenOption;
-using platform::ui::SystemColor;
-namespace colors = platform::ui::colors;
+using ui::BevelStyle;
+using ui::Charset;
+using ui::Color;
+using ui::DuringRun;
+using ui::FontSpec;
+using ui::OpenOption;
+using ui::SystemColor;
+namespace colors = ui::colors;
 
 TForm1* Form1 = nullptr;
 
@@ -103,7 +103,7 @@ void TForm1::Button1Click() {
   // Written by the run's thread, read once it has ended.
   std::vector<std::string> lfFiles;
   bool ending = false;
-  platform::ui::RunAside([&](platform::ui::RunControl& run) {
+  ui::RunAside([&](ui::RunControl& run) {
     engine::RunOptions options;
     options.stop = &run.Stop();
     options.progress = [&run](std::int64_t page, std::int64_t pages) {
@@ -122,7 +122,7 @@ void TForm1::Button1Click() {
   });
   // After the run's end or its error box, once.
   if (!ending && !lfFiles.empty()) {
-    platform::ui::Application::Instance().ShowWarning(LfLinesWarning(lfFiles));
+    ui::Application::Instance().ShowWarning(LfLinesWarning(lfFiles));
   }
 }
 

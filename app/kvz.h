@@ -6,28 +6,28 @@
 #include "ui/form.h"
 #include "ui/open_dialog.h"
 
-class TForm1 : public platform::ui::Form {
+class TForm1 : public ui::Form {
  public:
   TForm1();
 
-  platform::ui::Bevel* Bevel1;
-  platform::ui::Label* Label1;
-  platform::ui::Edit* Edit1;
-  platform::ui::Button* Button2;
-  platform::ui::Label* Label2;
-  platform::ui::Edit* Edit2;
-  platform::ui::Label* Label3;
-  platform::ui::Edit* Edit3;
-  platform::ui::Button* Button1;
-  platform::ui::Label* Label5;
-  platform::ui::Label* Label4;
-  platform::ui::Label* Label6;
-  platform::ui::Label* Label7;
-  platform::ui::OpenDialog* OpenDialog1;
-  platform::ui::MenuItem* N1;
-  platform::ui::MenuItem* N2;
-  platform::ui::MenuItem* N3;
-  platform::ui::MenuItem* N4;
+  ui::Bevel* Bevel1;
+  ui::Label* Label1;
+  ui::Edit* Edit1;
+  ui::Button* Button2;
+  ui::Label* Label2;
+  ui::Edit* Edit2;
+  ui::Label* Label3;
+  ui::Edit* Edit3;
+  ui::Button* Button1;
+  ui::Label* Label5;
+  ui::Label* Label4;
+  ui::Label* Label6;
+  ui::Label* Label7;
+  ui::OpenDialog* OpenDialog1;
+  ui::MenuItem* N1;
+  ui::MenuItem* N2;
+  ui::MenuItem* N3;
+  ui::MenuItem* N4;
 
   // Records StartDir: the current directory, with one trailing path delimiter removed.
   // Where the program has no name for it, StartDir holds nothing (no settings are

@@ -3,10 +3,10 @@
 #include "engine/run.h"
 #include "settings/settings_file.h"
 
-using platform::ui::Color;
-using platform::ui::FontSpec;
-using platform::ui::OpenOption;
-using platform::ui::SystemColor;
+using ui::Color;
+using ui::FontSpec;
+using ui::OpenOption;
+using ui::SystemColor;
 
 TForm2* Form2 = nullptr;
 
@@ -23,7 +23,7 @@ TForm2::TForm2() : Form("Form2") {
   Edit2 = AddEdit("Edit2", {8, 80, 97, 21}, 1);
   Button2 = AddButton("Button2", {128, 80, 75, 25}, "Сохранить", 2, &TForm2::Button2Click);
   Button3 = AddButton("Button3", {232, 80, 75, 25}, "Отмена", 3, &TForm2::Button3Click,
-                      platform::ui::DuringRun::Handled);
+                      ui::DuringRun::Handled);
   OpenDialog1 = AddOpenDialog("OpenDialog1");
   Label1->SetFocusControl(Edit1);
   Label2->SetFocusControl(Edit2);

@@ -10,18 +10,18 @@
 #include "ui/form.h"
 #include "ui/open_dialog.h"
 
-class TForm2 : public platform::ui::Form {
+class TForm2 : public ui::Form {
  public:
   TForm2();
 
-  platform::ui::Label* Label1;
-  platform::ui::Edit* Edit1;
-  platform::ui::Button* Button1;
-  platform::ui::Label* Label2;
-  platform::ui::Edit* Edit2;
-  platform::ui::Button* Button2;
-  platform::ui::Button* Button3;
-  platform::ui::OpenDialog* OpenDialog1;
+  ui::Label* Label1;
+  ui::Edit* Edit1;
+  ui::Button* Button1;
+  ui::Label* Label2;
+  ui::Edit* Edit2;
+  ui::Button* Button2;
+  ui::Button* Button3;
+  ui::OpenDialog* OpenDialog1;
 
   // Reads the settings file into the edits: line 1 into Edit1, line 2 into Edit2.
   void FormCreate() override;

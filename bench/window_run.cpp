@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::_Exit(1);
   }).detach();
   int windowArgc = 1;
-  platform::ui::Application application(windowArgc, argv, TambletIdentity());
+  ui::Application application(windowArgc, argv, TambletIdentity());
   StartWindows(application);
   Form1->Edit1->SetText(argv[2]);
   Form1->Edit2->SetText(argv[3]);

@@ -26,7 +26,7 @@
 #include "platform/failure_words.h"
 #include "ui/form.h"
 
-namespace platform::ui {
+namespace ui {
 
 // Who the program is, as its build names it; the application object is handed it. The
 // Qt backend tells the window system the program's name, desktop id and version from
@@ -138,4 +138,4 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace platform::ui {
+namespace ui {
 
 class Edit;
 
@@ -112,4 +112,4 @@ class MenuItem final : public Component {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -27,7 +27,7 @@
 #include "ui/run_aside.h"
 #include "ui/types.h"
 
-namespace platform::ui {
+namespace ui {
 
 class OpenDialog;
 
@@ -140,4 +140,4 @@ class Form {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -16,7 +16,7 @@
 
 #include "ui/controls.h"
 
-namespace platform::ui {
+namespace ui {
 
 enum class OpenOption : unsigned {
   HideReadOnly = 1u << 0,  // no read-only check box
@@ -79,4 +79,4 @@ class OpenDialog final : public Component {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform::ui
+}  // namespace ui

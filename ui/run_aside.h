@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace platform::ui {
+namespace ui {
 
 // What a run aside and the windows tell each other. The work reads Stop and calls
 // Progress from its own thread; the windows read them from theirs.
@@ -69,4 +69,4 @@ bool RunGoingOn();
 // only close or hide a window.
 enum class DuringRun { Ignored, Handled };
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::ui {
+namespace ui {
 
 // A control's or window's place and size in pixels at 96 dpi: left, top, width, height.
 struct Bounds {
@@ -77,4 +77,4 @@ struct FontSpec {
   Charset charset = Charset::Default;
 };
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -16,9 +16,9 @@
 
 namespace design {
 
-using platform::ui::Bounds;
-using platform::ui::Color;
-using platform::ui::SystemColor;
+using ui::Bounds;
+using ui::Color;
+using ui::SystemColor;
 
 enum class Kind { Label, Edit, Button, Bevel };
 
@@ -32,7 +32,7 @@ struct Font {
 
 // clang-format off
 inline constexpr Font kForm1Font = {"MS Sans Serif", 11, false, false, false,
-                                    platform::ui::colors::Black};
+                                    ui::colors::Black};
 inline constexpr Font kForm2Font = {"MS Sans Serif", 11, false, false, false,
                                     Color::Of(SystemColor::WindowText)};
 // clang-format on
@@ -44,7 +44,7 @@ struct Window {
   bool visibleAtStart;
   bool toolWindow;  // every window but the main one
   Color color;
-  platform::ui::Form* (*form)();  // the program's window of that name
+  ui::Form* (*form)();  // the program's window of that name
 };
 
 struct Control {
@@ -55,20 +55,20 @@ struct Control {
   const char* text;
   const char* hint;
   Font font;
-  int tabOrder;                           // -1: not a tab stop
-  platform::ui::Component* (*control)();  // the program's control of that name
+  int tabOrder;                 // -1: not a tab stop
+  ui::Component* (*control)();  // the program's control of that name
 };
 
 // A table: one row a line or two, kept as written.
 // clang-format off
 inline const Window kWindows[] = {
     {"Form1", "Tamblet Ver 2.0 for Windows", {200, 108, 350, 226}, true, false,
-     Color::Of(SystemColor::InactiveBorder), []() -> platform::ui::Form* { return Form1; }},
+     Color::Of(SystemColor::InactiveBorder), []() -> ui::Form* { return Form1; }},
     {"Form2", "Настройка", {200, 213, 340, 146}, false, true,
-     Color::Of(SystemColor::ButtonFace), []() -> platform::ui::Form* { return Form2; }},
+     Color::Of(SystemColor::ButtonFace), []() -> ui::Form* { return Form2; }},
 };
 
-#define DESIGN_CONTROL(form, name) []() -> platform::ui::Component* { return form->name; }
+#define DESIGN_CONTROL(form, name) []() -> ui::Component* { return form->name; }
 
 inline const Control kControls[] = {
     {"Form1", "Bevel1", Kind::Bevel, {0, 0, 337, 1}, "", "", kForm1Font, -1,
@@ -93,16 +93,16 @@ inline const Control kControls[] = {
     {"Form1", "Button1", Kind::Button, {248, 72, 75, 25}, "Размножить", "", kForm1Font, 0,
      DESIGN_CONTROL(Form1, Button1)},
     {"Form1", "Label5", Kind::Label, {16, 104, 92, 29}, "Rorode   ", "",
-     {"Comic Sans MS", 21, true, true, true, platform::ui::colors::Red}, -1,
+     {"Comic Sans MS", 21, true, true, true, ui::colors::Red}, -1,
      DESIGN_CONTROL(Form1, Label5)},
     {"Form1", "Label4", Kind::Label, {8, 128, 146, 45}, "Z U D A!    ", "",
-     {"Impact", 37, false, true, false, platform::ui::colors::Blue}, -1,
+     {"Impact", 37, false, true, false, ui::colors::Blue}, -1,
      DESIGN_CONTROL(Form1, Label4)},
     {"Form1", "Label6", Kind::Label, {208, 104, 65, 23}, "E-Mail:", "",
-     {"Times New Roman", 21, false, false, true, platform::ui::colors::Maroon}, -1,
+     {"Times New Roman", 21, false, false, true, ui::colors::Maroon}, -1,
      DESIGN_CONTROL(Form1, Label6)},
     {"Form1", "Label7", Kind::Label, {176, 136, 146, 26}, "rorode@zuda.test", "",
-     {"Comic Sans MS", 19, false, false, false, platform::ui::colors::Purple}, -1,
+     {"Comic Sans MS", 19, false, false, false, ui::colors::Purple}, -1,
      DESIGN_CONTROL(Form1, Label7)},
     {"Form2", "Label1", Kind::Label, {8, 8, 113, 13}, "Имя файла шаблонов:", "", kForm2Font, -1,
      DESIGN_CONTROL(Form2, Label1)},

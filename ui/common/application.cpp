@@ -5,7 +5,7 @@
 // Application::FormAdopted (what its windows are told of a new form).
 #include "ui/application.h"
 
-namespace platform::ui {
+namespace ui {
 
 namespace {
 Application* instance = nullptr;
@@ -45,4 +45,4 @@ void Application::AdoptForm(std::unique_ptr<Form> form, std::function<void()> cl
   if (adopted->VisibleAtCreation()) adopted->Show();
 }
 
-}  // namespace platform::ui
+}  // namespace ui

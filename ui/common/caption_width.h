@@ -4,7 +4,7 @@
 // backend's width includes it, is its own to add.
 #pragma once
 
-namespace platform::ui::common {
+namespace ui::common {
 
 // The squares a title bar takes besides the caption's text: the window's icon, its three
 // buttons and a square's margin either side of the text.
@@ -13,4 +13,4 @@ inline constexpr int kCaptionSquares = 6;
 // The width the title bar needs for a caption text this wide, with squares of that size.
 constexpr int CaptionBarWidth(int text, int square) { return text + kCaptionSquares * square; }
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

@@ -5,7 +5,7 @@
 #include "ui/common/run_aside.h"
 #include "ui/open_dialog.h"
 
-namespace platform::ui {
+namespace ui {
 
 OpenDialog* Form::AddOpenDialog(const char* name) {
   OpenDialog* dialog = Keep<OpenDialog>();
@@ -25,4 +25,4 @@ void Form::ShowRunGoingOn(bool going) {
   common::PlaceFocus(*this, going);
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -19,7 +19,7 @@
 #include "ui/application.h"
 #include "ui/common/testing.h"
 
-namespace platform::ui {
+namespace ui {
 
 namespace {
 // How long a run may take and still be waited for without handling events.
@@ -150,4 +150,4 @@ void RunAside(const std::function<void(RunControl&)>& work) {
   if (shown) ShowProgress(common::RunProgress::None);
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -9,7 +9,7 @@
 #include "ui/form.h"
 #include "ui/run_aside.h"
 
-namespace platform::ui::common {
+namespace ui::common {
 
 // What the program's taskbar button shows of a run.
 enum class RunProgress {
@@ -46,4 +46,4 @@ void PlaceFocus(Form& form, bool going);
 // returns false when no run goes on.
 bool EndAfterRun() noexcept;
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

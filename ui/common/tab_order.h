@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::ui::common {
+namespace ui::common {
 
 template <class Control>
 class TabOrder {
@@ -30,4 +30,4 @@ class TabOrder {
   std::vector<std::pair<int, Control>> entries_;
 };
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

@@ -5,11 +5,11 @@
 
 #include "ui/common/run_aside.h"
 
-namespace platform::ui::common {
+namespace ui::common {
 
 // Each state the run's progress display is told (ShowRunProgress), told to the hook first
 // while it is set (an error the hook raises is one of the display's).
 using RunProgressHook = void (*)(RunProgress state);
 void SetRunProgressHook(RunProgressHook hook) noexcept;
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

@@ -22,7 +22,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 struct Application::Impl {
   Impl(int& argc, char** argv, const ProgramIdentity& identity);
@@ -129,9 +129,9 @@ WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCurso
 
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
-}  // namespace platform::ui
+}  // namespace ui
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 ActiveWindowKept::ActiveWindowKept()
     : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
@@ -156,4 +156,4 @@ void KeepCaptionWhole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -2,7 +2,7 @@
 
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 Bevel::Bevel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Bevel::~Bevel() = default;
@@ -36,4 +36,4 @@ void BevelLine::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace qt
-}  // namespace platform::ui
+}  // namespace ui

@@ -3,7 +3,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 Button::Button(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Button::~Button() = default;
@@ -37,4 +37,4 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace qt
-}  // namespace platform::ui
+}  // namespace ui

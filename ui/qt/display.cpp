@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const char* pr
   return application;
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <memory>
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // Makes the program's QApplication, which connects to the desktop's display (X11 or
 // Wayland, as Qt chooses). Where no display can be opened (neither DISPLAY nor
@@ -14,4 +14,4 @@ namespace platform::ui::qt {
 // connects and passed on unchanged once it has connected.
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const char* program);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

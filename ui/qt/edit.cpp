@@ -3,7 +3,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 Edit::Edit(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Edit::~Edit() = default;
@@ -40,4 +40,4 @@ std::string LineEdit::Bytes() const {
 }
 
 }  // namespace qt
-}  // namespace platform::ui
+}  // namespace ui

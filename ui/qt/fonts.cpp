@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 namespace {
 
@@ -74,4 +74,4 @@ void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::
   widget->setPalette(palette);
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

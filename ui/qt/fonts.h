@@ -18,7 +18,7 @@
 
 class QWidget;
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // The installed font that stands in for a family: its family name, weight and stretch.
 struct Substitute {
@@ -42,4 +42,4 @@ QColor ToQColor(Color color);
 // style's greyed text, so that a control that does nothing (during a run) looks it.
 void SetTextColor(QWidget* widget, Color color, std::initializer_list<QPalette::ColorRole> roles);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -11,7 +11,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 namespace {
 
@@ -164,4 +164,4 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace qt
-}  // namespace platform::ui
+}  // namespace ui

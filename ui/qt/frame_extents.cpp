@@ -16,7 +16,7 @@
 
 #include "ui/qt/testing.h"
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 namespace {
 
@@ -152,4 +152,4 @@ QMargins FrameExtentsBeforeMapping(QWindow* window) {
   return margins;
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -6,7 +6,7 @@
 
 class QWindow;
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // Asks the desktop for the frame it will give window, which must be created but not yet
 // mapped (on X11: _NET_REQUEST_FRAME_EXTENTS to the window manager, where one that
@@ -18,4 +18,4 @@ void RequestFrameExtents(QWindow* window);
 // it does not answer, the margins are null and the caller fits the frame once the window is shown.
 QMargins FrameExtentsBeforeMapping(QWindow* window);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -5,7 +5,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 Label::Label(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Label::~Label() = default;
@@ -55,4 +55,4 @@ void TextLabel::KeepInkInside() {
 }
 
 }  // namespace qt
-}  // namespace platform::ui
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 
 MenuItem::MenuItem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MenuItem::~MenuItem() = default;
@@ -59,4 +59,4 @@ MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char* name) {
   return Keep<MenuItem>(std::make_unique<MenuItem::Impl>(separator, nullptr));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

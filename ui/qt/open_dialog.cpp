@@ -12,7 +12,7 @@
 #include "ui/qt/text.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui {
+namespace ui {
 namespace qt {
 namespace {
 
@@ -156,4 +156,4 @@ bool OpenDialog::Execute() {
   return true;
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-namespace platform::ui::common {
+namespace ui::common {
 
 void RunEventsUntil(const std::atomic<bool>& ended, const RunControl&) {
   // Events by hand rather than a QEventLoop, which returns at once for good once
@@ -28,4 +28,4 @@ void WakeEventLoop() noexcept {
 
 void ShowRunProgress(RunProgress, std::int64_t, std::int64_t) {}
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

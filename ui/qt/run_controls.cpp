@@ -4,7 +4,7 @@
 #include "ui/common/run_aside.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui::common {
+namespace ui::common {
 
 void ShowEnabled(Button& button, bool enabled) { button.Internals().widget->setEnabled(enabled); }
 
@@ -26,4 +26,4 @@ void PlaceFocus(Form& form, bool going) {
   if (kept != nullptr && impl.window->focusWidget() != kept) kept->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

@@ -16,7 +16,7 @@
 #include "ui/form.h"
 #include "ui/qt/widgets.h"
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // The widget of a form or control, the action of a menu item, and the menu a top-level
 // item opens (nullptr for commands and separators).
@@ -35,4 +35,4 @@ inline QMenu* Menu(const MenuItem* item) { return item->Internals().menu; }
 using FrameExtentsHook = void (*)(const char* step);
 void SetFrameExtentsHook(FrameExtentsHook hook);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

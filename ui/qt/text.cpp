@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 QString ToText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -13,4 +13,4 @@ std::string ToBytes(const QString& text) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

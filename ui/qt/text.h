@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // The text that shows bytes: UTF-8 decoded, invalid sequences as U+FFFD, zero bytes kept.
 QString ToText(std::string_view bytes);
@@ -15,4 +15,4 @@ QString ToText(std::string_view bytes);
 // The bytes of a text: its UTF-8 encoding.
 std::string ToBytes(const QString& text);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

@@ -27,7 +27,7 @@
 
 class QScrollArea;
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 inline QRect ToQRect(Bounds bounds) {
   return QRect(bounds.left, bounds.top, bounds.width, bounds.height);
@@ -156,9 +156,9 @@ void KeepCaptionWhole(QMessageBox& box);
 // Whether a file name matches one pattern of a filter ("*.kvz", "*.*", "a?c.txt").
 bool MatchesPattern(const QString& pattern, const QString& fileName);
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt
 
-namespace platform::ui {
+namespace ui {
 
 struct Label::Impl {
   qt::TextLabel* widget;
@@ -192,9 +192,9 @@ struct Form::Impl {
   QPointer<QWidget> focusBeforeRun;  // while a run goes on: the control to give the focus back to
 };
 
-}  // namespace platform::ui
+}  // namespace ui
 
-namespace platform::ui::qt {
+namespace ui::qt {
 
 // Creates a control of form (each control's file makes its own: label.cpp, edit.cpp, ...)
 // in the form's client area at its design place, and makes the area at least as large.
@@ -216,4 +216,4 @@ void Connect(Sender* sender, Signal signal, QObject* context, std::function<void
                    [handler = std::move(handler)] { Application::Instance().Call(handler); });
 }
 
-}  // namespace platform::ui::qt
+}  // namespace ui::qt

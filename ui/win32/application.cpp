@@ -11,7 +11,7 @@
 #include "ui/win32/testing.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 struct Application::Impl {
   explicit Impl(const ProgramIdentity& identity);
@@ -175,4 +175,4 @@ void Application::ShowWarning(const std::string& text) noexcept {
   ShowBox(impl_->owner, title_, text, MB_ICONWARNING);
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 Bevel::Bevel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Bevel::~Bevel() = default;
@@ -13,4 +13,4 @@ Bevel* Form::AddBevel(const char*, Bounds bounds, BevelStyle) {
   return Keep<Bevel>(std::move(impl));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 namespace win32 {
 
@@ -44,4 +44,4 @@ Button* Form::AddBoundButton(const char*, Bounds bounds, const std::string& text
   return Keep<Button>(std::move(impl));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -6,7 +6,7 @@
 
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 Edit::Edit(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Edit::~Edit() = default;
@@ -47,4 +47,4 @@ Edit* Form::AddEdit(const char*, Bounds bounds, int tabOrder, const std::string&
   return Keep<Edit>(std::move(impl));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

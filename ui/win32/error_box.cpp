@@ -6,7 +6,7 @@
 #include "ui/common/caption_width.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 namespace {
 
 // Set while the box is being made, inside MessageBoxW.
@@ -103,4 +103,4 @@ void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& ca
   }
 }
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

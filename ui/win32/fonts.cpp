@@ -4,7 +4,7 @@
 
 #include "ui/win32/win32.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 
 int SystemColorIndex(SystemColor color) {
   switch (color) {
@@ -84,4 +84,4 @@ HFONT MakeFont(const FontSpec& font, UINT dpi) {
   return handle;
 }
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

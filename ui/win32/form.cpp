@@ -9,7 +9,7 @@
 #include "ui/application.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 namespace {
 
 // A sizeable tool window with a close box only. A pop-up, which looks the same as an
@@ -427,4 +427,4 @@ void Form::FinishControls() {
   UpdateScrollBars(*impl_);
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 namespace {
 
 // The width and height the label's text takes in font.
@@ -112,4 +112,4 @@ Label* Form::AddLabel(const char* name, Bounds bounds, const std::string& text,
   return label;
 }
 
-}  // namespace platform::ui
+}  // namespace ui

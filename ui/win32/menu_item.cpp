@@ -1,6 +1,6 @@
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 MenuItem::MenuItem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MenuItem::~MenuItem() = default;
@@ -43,4 +43,4 @@ MenuItem* Form::AddMenuSeparator(MenuItem* menu, const char*) {
   return Keep<MenuItem>(std::move(impl));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

@@ -9,7 +9,7 @@
 
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 
 OpenDialog::OpenDialog() : impl_(std::make_unique<Impl>()) {}
 OpenDialog::~OpenDialog() = default;
@@ -82,4 +82,4 @@ bool OpenDialog::Execute() {
 // The system's dialog has no name of its own.
 void Form::NameOpenDialog(OpenDialog&, const char*) {}
 
-}  // namespace platform::ui
+}  // namespace ui

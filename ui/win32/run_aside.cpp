@@ -16,7 +16,7 @@
 #include "ui/win32/testing.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui {
+namespace ui {
 namespace {
 
 // Posted by the run's thread to the owner window when the run has ended.
@@ -183,4 +183,4 @@ WaitCursor::~WaitCursor() {
   ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
 }
 
-}  // namespace platform::ui
+}  // namespace ui

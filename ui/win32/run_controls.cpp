@@ -6,7 +6,7 @@
 #include "ui/common/run_aside.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui::common {
+namespace ui::common {
 
 void ShowEnabled(Button& button, bool enabled) {
   ::EnableWindow(button.Internals().window, enabled ? TRUE : FALSE);
@@ -50,4 +50,4 @@ void PlaceFocus(Form& form, bool going) {
   if (next != nullptr && next != kept && ::IsWindowEnabled(next)) Focus(impl, next);
 }
 
-}  // namespace platform::ui::common
+}  // namespace ui::common

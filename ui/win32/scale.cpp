@@ -6,7 +6,7 @@
 
 #include "ui/win32/win32.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 namespace {
 
 template <class Function>
@@ -81,4 +81,4 @@ NONCLIENTMETRICSW NonClientMetrics(UINT dpi) {
   return metrics;
 }
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

@@ -13,7 +13,7 @@
 #include "ui/form.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 
 // The window of a form or control.
 inline HWND Window(const Form* form) { return form->Internals().window; }
@@ -36,4 +36,4 @@ void SetTaskbarHook(TaskbarHook hook);
 // made the program's button ("TaskbarButtonCreated").
 bool TaskbarButtonReady();
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

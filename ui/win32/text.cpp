@@ -1,7 +1,7 @@
 #include "platform/wide_text_win.h"
 #include "ui/win32/win32.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 
 using platform::FromWide;
 using platform::ToWide;
@@ -18,4 +18,4 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

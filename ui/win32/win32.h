@@ -18,7 +18,7 @@
 #include "ui/open_dialog.h"
 #include "ui/types.h"
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 
 // The forms' own texts (captions, labels, hints) and the error box's messages are UTF-8.
 std::wstring FromUtf8(const std::string& text);
@@ -114,9 +114,9 @@ class OtherFormsDisabled {
   std::vector<HWND> disabled_;
 };
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32
 
-namespace platform::ui {
+namespace ui {
 
 struct Label::Impl {
   HWND window;
@@ -180,9 +180,9 @@ struct Form::Impl {
   std::vector<Label*> labels;
 };
 
-}  // namespace platform::ui
+}  // namespace ui
 
-namespace platform::ui::win32 {
+namespace ui::win32 {
 
 // Creates a control of form (each control's file makes its own: label.cpp, edit.cpp, ...)
 // at its design place at the form's scale, in the form's font, and makes the contents at
@@ -190,4 +190,4 @@ namespace platform::ui::win32 {
 HWND PlaceControl(Form::Impl& form, const wchar_t* windowClass, DWORD style, Bounds bounds,
                   const std::wstring& text, WORD id, DWORD exStyle = 0);
 
-}  // namespace platform::ui::win32
+}  // namespace ui::win32

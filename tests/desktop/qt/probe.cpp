@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
               std::getenv("TAMBLET_PROBE_END_WHEN_SHOWN") != nullptr,
               triggers != nullptr ? triggers : "");
   logging = &probe;
-  platform::ui::qt::SetFrameExtentsHook(
+  ui::qt::SetFrameExtentsHook(
       [](const char* step) { logging->Write(QStringLiteral("frame ") + QLatin1String(step)); });
   return KvzSetup(argc, argv);
 }

@@ -14,12 +14,12 @@
 
 namespace contract {
 
-using platform::ui::Bounds;
-using platform::ui::Button;
-using platform::ui::Component;
-using platform::ui::Edit;
-using platform::ui::Form;
-using platform::ui::MenuItem;
+using ui::Bounds;
+using ui::Button;
+using ui::Component;
+using ui::Edit;
+using ui::Form;
+using ui::MenuItem;
 
 // A control's place and size in its window's inside, in pixels at 96 dpi.
 Bounds PlaceOf(const Component& control);

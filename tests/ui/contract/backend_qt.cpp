@@ -22,13 +22,13 @@ namespace contract {
 namespace {
 
 using gui_test::WaitForModal;
-using platform::ui::qt::Widget;
+using ui::qt::Widget;
 
 QWidget* WidgetOf(const Component& control) {
-  if (auto* label = dynamic_cast<const platform::ui::Label*>(&control)) return Widget(label);
-  if (auto* edit = dynamic_cast<const platform::ui::Edit*>(&control)) return Widget(edit);
-  if (auto* button = dynamic_cast<const platform::ui::Button*>(&control)) return Widget(button);
-  if (auto* bevel = dynamic_cast<const platform::ui::Bevel*>(&control)) return Widget(bevel);
+  if (auto* label = dynamic_cast<const ui::Label*>(&control)) return Widget(label);
+  if (auto* edit = dynamic_cast<const ui::Edit*>(&control)) return Widget(edit);
+  if (auto* button = dynamic_cast<const ui::Button*>(&control)) return Widget(button);
+  if (auto* bevel = dynamic_cast<const ui::Bevel*>(&control)) return Widget(bevel);
   ADD_FAILURE() << "not a control with a widget of its own";
   return nullptr;
 }
@@ -41,26 +41,22 @@ Bounds PlaceOf(const Component& control) { return ToBounds(WidgetOf(control)->ge
 
 Bounds OuterOf(const Form& form) { return ToBounds(Widget(&form)->frameGeometry()); }
 
-std::string CaptionOf(const Form& form) {
-  return platform::ui::qt::ToBytes(Widget(&form)->windowTitle());
-}
+std::string CaptionOf(const Form& form) { return ui::qt::ToBytes(Widget(&form)->windowTitle()); }
 
 std::string TextOf(const Component& control) {
   QWidget* widget = WidgetOf(control);
-  if (auto* label = qobject_cast<QLabel*>(widget)) return platform::ui::qt::ToBytes(label->text());
+  if (auto* label = qobject_cast<QLabel*>(widget)) return ui::qt::ToBytes(label->text());
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    return platform::ui::qt::ToBytes(button->text());
+    return ui::qt::ToBytes(button->text());
   }
   return {};
 }
 
 std::string HintOf(const Component& control) {
-  return platform::ui::qt::ToBytes(WidgetOf(control)->toolTip());
+  return ui::qt::ToBytes(WidgetOf(control)->toolTip());
 }
 
-std::string ShownText(const Edit& edit) {
-  return platform::ui::qt::ToBytes(platform::ui::qt::Widget(&edit)->text());
-}
+std::string ShownText(const Edit& edit) { return ui::qt::ToBytes(ui::qt::Widget(&edit)->text()); }
 
 bool IsTabStop(const Component& control) {
   return (WidgetOf(control)->focusPolicy() & Qt::TabFocus) != 0;
@@ -93,12 +89,12 @@ void PressTab() { QTest::keyClick(QApplication::activeWindow(), Qt::Key_Tab); }
 
 void Click(const Button& button) { QTest::mouseClick(Widget(&button), Qt::LeftButton); }
 
-void Choose(const MenuItem& item) { platform::ui::qt::Action(&item)->trigger(); }
+void Choose(const MenuItem& item) { ui::qt::Action(&item)->trigger(); }
 
 void PasteAtEnd(const Edit& edit, const std::string& text) {
   QLineEdit* widget = Widget(&edit);
   widget->end(false);
-  widget->insert(platform::ui::qt::ToText(text));
+  widget->insert(ui::qt::ToText(text));
 }
 
 void Later(int milliseconds, std::function<void()> step) {
@@ -112,8 +108,8 @@ void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown) {
     auto* box = WaitForModal<QMessageBox>();
     if (box == nullptr) return;
     seen.shown = true;
-    seen.caption = platform::ui::qt::ToBytes(box->windowTitle());
-    seen.text = platform::ui::qt::ToBytes(box->text());
+    seen.caption = ui::qt::ToBytes(box->windowTitle());
+    seen.text = ui::qt::ToBytes(box->text());
     seen.stopIcon = box->icon() == QMessageBox::Critical;
     seen.buttons = int(box->findChildren<QPushButton*>().size());
     QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -133,7 +129,7 @@ std::vector<std::string> BoxesWhile(const std::function<void()>& act) {
   QObject::connect(&watch, &QTimer::timeout, [&texts] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    texts.push_back(platform::ui::qt::ToBytes(box->text()));
+    texts.push_back(ui::qt::ToBytes(box->text()));
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
       QTest::mouseClick(ok, Qt::LeftButton);
     } else {
@@ -150,9 +146,9 @@ void WhenDialogShown(DialogSeen& seen, std::function<void()> whileShown) {
     auto* dialog = WaitForModal<QFileDialog>();
     if (dialog == nullptr) return;
     seen.shown = true;
-    seen.title = platform::ui::qt::ToBytes(dialog->windowTitle());
+    seen.title = ui::qt::ToBytes(dialog->windowTitle());
     for (const QString& filter : dialog->nameFilters()) {
-      seen.filters.push_back(platform::ui::qt::ToBytes(filter));
+      seen.filters.push_back(ui::qt::ToBytes(filter));
     }
     seen.selected = int(dialog->nameFilters().indexOf(dialog->selectedNameFilter())) + 1;
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {

@@ -23,19 +23,19 @@
 namespace contract {
 namespace {
 
-using platform::ui::win32::FromUtf8;
-using platform::ui::win32::ToAnsi;
-using platform::ui::win32::ToUtf8;
-using platform::ui::win32::Window;
-using platform::ui::win32::WindowText;
+using ui::win32::FromUtf8;
+using ui::win32::ToAnsi;
+using ui::win32::ToUtf8;
+using ui::win32::Window;
+using ui::win32::WindowText;
 using win32_test::ShownDialog;
 using win32_test::WhenADialogIsShown;
 using win32_test::WindowOf;
 
 // A rectangle of the window's scale in pixels at 96 dpi.
 Bounds AtDesign(const RECT& r, HWND window) {
-  const int dpi = static_cast<int>(platform::ui::win32::DpiOf(window));
-  const auto back = [dpi](LONG v) { return ::MulDiv(v, platform::ui::win32::kDesignDpi, dpi); };
+  const int dpi = static_cast<int>(ui::win32::DpiOf(window));
+  const auto back = [dpi](LONG v) { return ::MulDiv(v, ui::win32::kDesignDpi, dpi); };
   return {back(r.left), back(r.top), back(r.right - r.left), back(r.bottom - r.top)};
 }
 
@@ -128,7 +128,7 @@ void PressTab() {
   ::PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
   ::PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
   ::PostQuitMessage(0);
-  platform::ui::Application::Instance().Run();
+  ui::Application::Instance().Run();
 }
 
 void Click(const Button& button) { ::SendMessageW(Window(&button), BM_CLICK, 0, 0); }
@@ -174,7 +174,7 @@ bool Eventually(const std::function<bool()>& condition) {
 
 void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown) {
   // The real box, not the tests' stand-in.
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   WhenADialogIsShown([&seen, whileShown = std::move(whileShown)](HWND box) {
     seen.shown = true;
     seen.caption = ToUtf8(WindowText(box));
@@ -199,7 +199,7 @@ void WhenBoxShown(BoxSeen& seen, std::function<void()> whileShown) {
 
 std::vector<std::string> BoxesWhile(const std::function<void()>& act) {
   // The real box, not the tests' stand-in.
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   static std::vector<std::string>* texts = nullptr;
   static HWND dismissed = nullptr;  // posted its OK, and may not have closed yet
   std::vector<std::string> seen;

@@ -28,12 +28,12 @@
 
 namespace {
 
-using platform::ui::Application;
-using platform::ui::Bounds;
-using platform::ui::DuringRun;
-using platform::ui::OpenOption;
-using platform::ui::OpenOptions;
-using platform::ui::RunControl;
+using ui::Application;
+using ui::Bounds;
+using ui::DuringRun;
+using ui::OpenOption;
+using ui::OpenOptions;
+using ui::RunControl;
 
 std::string Show(const Bounds& b) {
   return std::to_string(b.left) + "," + std::to_string(b.top) + " " + std::to_string(b.width) +
@@ -81,7 +81,7 @@ class DesignedWindows : public ::testing::Test {
 
 TEST_F(DesignedWindows, WindowsHaveTheDesignsCaptionsAndBounds) {
   for (const design::Window& w : design::kWindows) {
-    platform::ui::Form& form = *w.form();
+    ui::Form& form = *w.form();
     EXPECT_EQ(contract::CaptionOf(form), w.caption) << w.name;
     EXPECT_EQ(form.Visible(), w.visibleAtStart) << w.name;
     contract::Activate(form);
@@ -93,7 +93,7 @@ TEST_F(DesignedWindows, WindowsHaveTheDesignsCaptionsAndBounds) {
 // its place is the design's.
 TEST_F(DesignedWindows, ControlsAreAtTheDesignsPlacesWithItsTexts) {
   for (const design::Control& c : design::kControls) {
-    const platform::ui::Component& control = *c.control();
+    const ui::Component& control = *c.control();
     const std::string name = design::NameOf(c);
     const Bounds place = contract::PlaceOf(control);
     if (c.kind == design::Kind::Bevel) {
@@ -137,12 +137,12 @@ TEST_F(DesignedWindows, TabWalksTheDesignsOrder) {
 // A form with a control of every kind that runs a handler, each handler recording its
 // name; what the next one raises is set by the test. Start runs work aside as a long
 // run; HideForm hides the form and Exit closes it, and both run during a run.
-class ProbeForm : public platform::ui::Form {
+class ProbeForm : public ui::Form {
  public:
   explicit ProbeForm(const char* name = "Probe") : Form(name) {
     SetCaption(name);
     SetBounds({40, 30, 300, 180});
-    SetFont({"MS Sans Serif", -11, false, false, false, platform::ui::colors::Black});
+    SetFont({"MS Sans Serif", -11, false, false, false, ui::colors::Black});
     SetVisibleAtCreation(true);
     First = AddButton("First", {8, 8, 75, 25}, "Первая", 1, &ProbeForm::FirstClick);
     Second = AddButton("Second", {8, 40, 75, 25}, "Вторая", 0, &ProbeForm::SecondClick);
@@ -163,7 +163,7 @@ class ProbeForm : public platform::ui::Form {
   void ItemClick() { Record("Item"); }
   void StartClick() {
     Record("Start");
-    platform::ui::RunAside([this](RunControl& run) { work(run); });
+    ui::RunAside([this](RunControl& run) { work(run); });
   }
   void HideFormClick() {
     Record("HideForm");
@@ -174,15 +174,15 @@ class ProbeForm : public platform::ui::Form {
     Close();
   }
 
-  platform::ui::Button* First;
-  platform::ui::Button* Second;
-  platform::ui::Edit* Field;
-  platform::ui::Button* Start;
-  platform::ui::Button* HideForm;
-  platform::ui::MenuItem* Menu;
-  platform::ui::MenuItem* Item;
-  platform::ui::MenuItem* Exit;
-  platform::ui::OpenDialog* Dialog;
+  ui::Button* First;
+  ui::Button* Second;
+  ui::Edit* Field;
+  ui::Button* Start;
+  ui::Button* HideForm;
+  ui::MenuItem* Menu;
+  ui::MenuItem* Item;
+  ui::MenuItem* Exit;
+  ui::OpenDialog* Dialog;
   std::string calls;
   std::function<void()> raise;  // run by the next handler after it records its name
   std::function<void(RunControl&)> work = [](RunControl&) {};  // what Start runs aside
@@ -256,7 +256,7 @@ TEST_F(ProbeWindows, AnEditGivesItsBytesBack) {
       {"100000 bytes", std::string(100000, 'x')},
       {"nothing", ""},
   };
-  platform::ui::Edit& field = *main_->Field;
+  ui::Edit& field = *main_->Field;
   for (const auto& c : cases) {
     field.SetText(c.bytes);
     EXPECT_EQ(Brief(field.Text()), Brief(c.bytes)) << c.what;
@@ -337,7 +337,7 @@ TEST_F(ProbeWindows, DuringARunOnlyTheHandlersThatHideOrCloseRun) {
   std::string callsDuring;
   bool otherShown = true;
   contract::Later(0, [&] {
-    during = platform::ui::RunGoingOn();
+    during = ui::RunGoingOn();
     main_->calls.clear();
     other_->calls.clear();
     for (ProbeForm* form : std::initializer_list<ProbeForm*>{main_, other_}) {
@@ -362,7 +362,7 @@ TEST_F(ProbeWindows, DuringARunOnlyTheHandlersThatHideOrCloseRun) {
   EXPECT_FALSE(otherShown);
   EXPECT_EQ(main_->calls + "|" + other_->calls, callsDuring) << "queued for later";
   EXPECT_EQ(held.runs, 1);
-  EXPECT_FALSE(platform::ui::RunGoingOn());
+  EXPECT_FALSE(ui::RunGoingOn());
   main_->calls.clear();
   contract::Click(*main_->First);
   contract::Choose(*main_->Item);
@@ -392,7 +392,7 @@ TEST_F(ProbeWindows, ClosingTheMainFormDuringARunStopsItAndEndsTheLoop) {
     bool during = false;
     contract::Later(0, [&] {
       contract::Later(0, [&] {
-        during = platform::ui::RunGoingOn();
+        during = ui::RunGoingOn();
         c.close();
       });
       contract::Click(*main_->Start);
@@ -406,7 +406,7 @@ TEST_F(ProbeWindows, ClosingTheMainFormDuringARunStopsItAndEndsTheLoop) {
     EXPECT_TRUE(held.askedToStop) << c.what;
     EXPECT_EQ(boxes, std::vector<std::string>{}) << c.what;
     EXPECT_EQ(main_->calls, c.calls) << c.what;
-    EXPECT_FALSE(platform::ui::RunGoingOn()) << c.what;
+    EXPECT_FALSE(ui::RunGoingOn()) << c.what;
   }
 }
 
@@ -463,7 +463,7 @@ TEST_F(ProbeWindows, TheFocusComesBackAfterTheBox) {
   const struct {
     const char* what;
     ProbeForm* form;
-    const platform::ui::Component* control;
+    const ui::Component* control;
     std::function<void()> act;
   } cases[] = {
       {"an edit, the box from the menu", main_, main_->Field,
@@ -518,7 +518,7 @@ TEST_F(ProbeWindows, TheOpenDialogShowsWhatItIsAsked) {
   other_->Show();
   contract::Activate(*main_);
   for (const auto& c : cases) {
-    platform::ui::OpenDialog& dialog = *main_->Dialog;
+    ui::OpenDialog& dialog = *main_->Dialog;
     dialog.SetFilter(c.filter);
     dialog.SetFilterIndex(c.index);
     dialog.SetTitle(c.title);

@@ -40,7 +40,7 @@ bool HandlePostedEvents() {
 
 void InEventLoop(std::function<void()> step) {
   QTimer::singleShot(5, qApp, [step = std::move(step)]() mutable {
-    if (platform::ui::Application::Instance().Running()) {
+    if (ui::Application::Instance().Running()) {
       step();
     } else {
       InEventLoop(std::move(step));
@@ -156,7 +156,7 @@ char* argv[] = {name, nullptr};
 }  // namespace
 
 Program::Program()
-    : application_(std::make_unique<platform::ui::Application>(argc, argv, TambletIdentity())) {
+    : application_(std::make_unique<ui::Application>(argc, argv, TambletIdentity())) {
   StartWindows(*application_);
 }
 

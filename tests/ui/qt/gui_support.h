@@ -19,12 +19,12 @@
 
 namespace gui_test {
 
-using platform::ui::qt::Action;
-using platform::ui::qt::Menu;
-using platform::ui::qt::Widget;
 using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
+using ui::qt::Action;
+using ui::qt::Menu;
+using ui::qt::Widget;
 
 // A fresh temporary folder that is the current directory while the object lives.
 class TempStartDir {
@@ -126,13 +126,11 @@ class BoxWatcher {
 
 // Types text into a widget that has the focus afterwards, replacing its content.
 void TypeInto(QWidget* edit, const QString& text);
-inline void TypeInto(const platform::ui::Edit* edit, const QString& text) {
-  TypeInto(Widget(edit), text);
-}
+inline void TypeInto(const ui::Edit* edit, const QString& text) { TypeInto(Widget(edit), text); }
 
 }  // namespace gui_test
 
-namespace platform::ui {
+namespace ui {
 class Application;
 }
 
@@ -147,7 +145,7 @@ class Program {
   ~Program();
 
  private:
-  std::unique_ptr<platform::ui::Application> application_;
+  std::unique_ptr<ui::Application> application_;
 };
 
 // A start-up directory with "setup.ini" (templates name and end character).

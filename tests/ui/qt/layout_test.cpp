@@ -24,7 +24,7 @@ using namespace gui_test;
 namespace {
 
 using design::Kind;
-using platform::ui::qt::ToQRect;
+using ui::qt::ToQRect;
 
 // The installed font that stands for each of the design's families, and whether it is
 // drawn bold for a face that is heavy by itself.
@@ -85,7 +85,7 @@ class LayoutTest : public QObject {
         QVERIFY(qobject_cast<QLabel*>(control) != nullptr);
         break;
       case Kind::Edit: {
-        auto* edit = qobject_cast<platform::ui::qt::LineEdit*>(control);
+        auto* edit = qobject_cast<ui::qt::LineEdit*>(control);
         QVERIFY(edit != nullptr);
         QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
         break;
@@ -98,7 +98,7 @@ class LayoutTest : public QObject {
         break;
       }
       case Kind::Bevel:
-        QVERIFY(qobject_cast<platform::ui::qt::BevelLine*>(control) != nullptr);
+        QVERIFY(qobject_cast<ui::qt::BevelLine*>(control) != nullptr);
         break;
     }
     // At every display scale, in logical pixels.
@@ -116,7 +116,7 @@ class LayoutTest : public QObject {
                                          : expected.kind == Kind::Button ? QPalette::ButtonText
                                                                          : QPalette::WindowText;
     if (expected.kind != Kind::Bevel) {
-      QCOMPARE(control->palette().color(textRole), platform::ui::qt::ToQColor(expected.font.color));
+      QCOMPARE(control->palette().color(textRole), ui::qt::ToQColor(expected.font.color));
     }
   }
 
@@ -185,7 +185,7 @@ class LayoutTest : public QObject {
     QCOMPARE(window->windowIcon().pixmap(16, 16).deviceIndependentSize().toSize(), QSize(16, 16));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.0.0.0"));
     QWidget* client = window->findChild<QWidget*>(QStringLiteral("Edit1"))->parentWidget();
-    QCOMPARE(client->palette().color(QPalette::Window), platform::ui::qt::ToQColor(expected.color));
+    QCOMPARE(client->palette().color(QPalette::Window), ui::qt::ToQColor(expected.color));
     QVERIFY(client->autoFillBackground());
   }
 

@@ -63,15 +63,11 @@ int Darkest(const QImage& image) {
 
 // Every control and menu item of both windows, as each shows now, named.
 std::vector<std::pair<std::string, Shown>> Controls() {
-  const auto edit = [](const platform::ui::Edit* e) {
+  const auto edit = [](const ui::Edit* e) {
     return Shown{Widget(e)->isEnabled(), Widget(e)->isReadOnly()};
   };
-  const auto button = [](const platform::ui::Button* b) {
-    return Shown{Widget(b)->isEnabled(), false};
-  };
-  const auto item = [](const platform::ui::MenuItem* m) {
-    return Shown{Action(m)->isEnabled(), false};
-  };
+  const auto button = [](const ui::Button* b) { return Shown{Widget(b)->isEnabled(), false}; };
+  const auto item = [](const ui::MenuItem* m) { return Shown{Action(m)->isEnabled(), false}; };
   return {
       {"Form1", Shown{Widget(Form1)->isEnabled(), false}},
       {"Form1.Edit1", edit(Form1->Edit1)},
@@ -134,7 +130,7 @@ class LongRunTest : public QObject {
     bool during = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     OnceAtPage3([&] {
-      during = platform::ui::RunGoingOn();
+      during = ui::RunGoingOn();
       if (QApplication::overrideCursor() != nullptr)
         cursor = QApplication::overrideCursor()->shape();
       WriteBytes(PageName(1), "not again");
@@ -147,7 +143,7 @@ class LongRunTest : public QObject {
     QVERIFY2(during, "the run was over before the checks");
     QCOMPARE(cursor, Qt::WaitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(!platform::ui::RunGoingOn());
+    QVERIFY(!ui::RunGoingOn());
     QVERIFY(!Form2->Visible());
     QCOMPARE(ReadBytes("setup.ini"), std::string("links.kvz\r\n#"));
     QCOMPARE(ReadBytes(PageName(1)), std::string("not again"));
@@ -214,17 +210,16 @@ class LongRunTest : public QObject {
     BoxWatcher boxes;
     static bool thrown;
     thrown = false;
-    platform::ui::common::SetRunProgressHook([](platform::ui::common::RunProgress state) {
-      if (state == platform::ui::common::RunProgress::Indeterminate &&
-          !std::exchange(thrown, true)) {
+    ui::common::SetRunProgressHook([](ui::common::RunProgress state) {
+      if (state == ui::common::RunProgress::Indeterminate && !std::exchange(thrown, true)) {
         throw std::bad_alloc();
       }
     });
     const auto before = Controls();
     QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
-    platform::ui::common::SetRunProgressHook(nullptr);
+    ui::common::SetRunProgressHook(nullptr);
     QVERIFY(thrown);
-    QVERIFY(!platform::ui::RunGoingOn());
+    QVERIFY(!ui::RunGoingOn());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(boxes.Texts().join(" | "), QString("Out of memory."));
     QCOMPARE(Describe(Controls()), Describe(before));
@@ -244,7 +239,7 @@ class LongRunTest : public QObject {
     BoxWatcher boxes;
     OnceAtPage3([] { Form1->Close(); });
     InEventLoop([] { QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton); });
-    QCOMPARE(platform::ui::Application::Instance().Run(), 0);
+    QCOMPARE(ui::Application::Instance().Run(), 0);
     QCOMPARE(boxes.Texts().join(" | "), QString());
     int m = 0;
     while (Exists(PageName(m + 1))) ++m;

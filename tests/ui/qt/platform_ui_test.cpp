@@ -16,11 +16,11 @@
 #include "ui/qt/widgets.h"
 
 using namespace gui_test;
-using platform::ui::Application;
-using platform::ui::OpenDialog;
-using platform::ui::OpenOption;
-using platform::ui::qt::LineEdit;
-using platform::ui::qt::MatchesPattern;
+using ui::Application;
+using ui::OpenDialog;
+using ui::OpenOption;
+using ui::qt::LineEdit;
+using ui::qt::MatchesPattern;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -33,8 +33,7 @@ class PlatformUiTest : public QObject {
     static char name[] = "platform_ui_test";
     static char* argv[] = {name, nullptr};
     application_ = std::make_unique<Application>(
-        argc, argv,
-        platform::ui::ProgramIdentity{name, "test.zuda.PlatformUiTest", "1.0", "qtbase_ru"});
+        argc, argv, ui::ProgramIdentity{name, "test.zuda.PlatformUiTest", "1.0", "qtbase_ru"});
     application_->SetTitle("Tamblet ");
   }
   void cleanupTestCase() { application_.reset(); }
@@ -53,13 +52,13 @@ class PlatformUiTest : public QObject {
     LineEdit edit(nullptr);
     edit.SetBytes(bytes);
     QCOMPARE(edit.Bytes(), bytes);
-    QCOMPARE(edit.text(), platform::ui::qt::ToText(bytes));
+    QCOMPARE(edit.text(), ui::qt::ToText(bytes));
 
     // Once the user types, the shown text is what counts, as UTF-8.
     edit.setFocus();
     edit.end(false);
     QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(0x416), QStringLiteral("ж"), Qt::NoModifier);
-    QCOMPARE(edit.Bytes(), platform::ui::qt::ToBytes(platform::ui::qt::ToText(bytes)) + "ж");
+    QCOMPARE(edit.Bytes(), ui::qt::ToBytes(ui::qt::ToText(bytes)) + "ж");
   }
 
   void editHasNoLengthLimit() {

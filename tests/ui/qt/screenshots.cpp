@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   QDir::setCurrent(startDir.path());
 
   bool saved = true;
-  platform::ui::Application application(argc, argv, TambletIdentity());
+  ui::Application application(argc, argv, TambletIdentity());
   gui_test::Later([&] {
     QWidget* box = gui_test::WaitForModal<QMessageBox>();
     if (box == nullptr) {

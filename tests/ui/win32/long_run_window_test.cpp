@@ -21,10 +21,10 @@
 
 namespace {
 
-using platform::ui::win32::Window;
 using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
+using ui::win32::Window;
 
 constexpr int kPages = 120;
 constexpr int kLines = 40;
@@ -67,15 +67,14 @@ class LongRunTest : public win32_test::StartedWindows {
       templates.append("<a ").append(std::to_string(k)).append(">\r\n#\r\n");
     }
     WriteBytes("tpl.kvz", templates);
-    platform::ui::win32::SetTaskbarHook(
-        [this](const std::string& call) { calls_.push_back(call); });
-    ::SendMessageW(platform::ui::win32::OwnerWindow(),
-                   ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+    ui::win32::SetTaskbarHook([this](const std::string& call) { calls_.push_back(call); });
+    ::SendMessageW(ui::win32::OwnerWindow(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0,
+                   0);
     Type(Window(Form1->Edit1), "src.html");
     Type(Window(Form1->Edit2), "2");
     Type(Window(Form1->Edit3), "out");
   }
-  ~LongRunTest() override { platform::ui::win32::SetTaskbarHook(nullptr); }
+  ~LongRunTest() override { ui::win32::SetTaskbarHook(nullptr); }
 
   // The pages on disk are pages 1 to m of the batch, page m as far as a line, and none
   // after it; returns m.
@@ -101,13 +100,13 @@ class LongRunTest : public win32_test::StartedWindows {
 // "setup.ini" is as it was). The taskbar button is told that the run began, then the
 // pages done of 120 as they grow, and then that the run is over.
 TEST_F(LongRunTest, TheTaskbarShowsTheProgressAndNothingElseStartsMeanwhile) {
-  ASSERT_TRUE(platform::ui::win32::TaskbarButtonReady()) << "no taskbar object";
+  ASSERT_TRUE(ui::win32::TaskbarButtonReady()) << "no taskbar object";
   bool during = false;
   bool waitCursor = false;
   Every10ms([&] {
     if (!Exists(PageName(3))) return false;
-    during = platform::ui::RunGoingOn();
-    waitCursor = platform::ui::win32::WaitCursorShown();
+    during = ui::RunGoingOn();
+    waitCursor = ui::win32::WaitCursorShown();
     WriteBytes(PageName(1), "not again");
     Press(Window(Form1->Button1));
     ::SendMessageW(Window(Form1), WM_COMMAND,
@@ -119,8 +118,8 @@ TEST_F(LongRunTest, TheTaskbarShowsTheProgressAndNothingElseStartsMeanwhile) {
   Press(Window(Form1->Button1));
   EXPECT_TRUE(during) << "the run was over before the checks";
   EXPECT_TRUE(waitCursor);
-  EXPECT_FALSE(platform::ui::RunGoingOn());
-  EXPECT_FALSE(platform::ui::win32::WaitCursorShown());
+  EXPECT_FALSE(ui::RunGoingOn());
+  EXPECT_FALSE(ui::win32::WaitCursorShown());
   EXPECT_FALSE(Form2->Visible());
   EXPECT_EQ(ReadBytes("setup.ini"), win32_test::kSettings);
   EXPECT_EQ(ReadBytes(PageName(1)), "not again");
@@ -154,9 +153,9 @@ TEST_F(LongRunTest, AnErrorShowsItsBoxWithTheTaskbarInTheErrorState) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   std::string atTheBox;
-  platform::ui::win32::SetErrorBoxHook([&](const std::string& caption, const std::string& text) {
+  ui::win32::SetErrorBoxHook([&](const std::string& caption, const std::string& text) {
     atTheBox.append(caption).append("|").append(text).append("|");
-    atTheBox.append(platform::ui::RunGoingOn() ? "running" : "stopped").append("|");
+    atTheBox.append(ui::RunGoingOn() ? "running" : "stopped").append("|");
     atTheBox.append(calls_.back());
   });
   Press(Window(Form1->Button1));
@@ -178,14 +177,14 @@ std::string Controls() {
     if (readOnly) shown.append(" read-only");
     shown.append(", ");
   };
-  const auto edit = [&add](const char* name, const platform::ui::Edit* e) {
+  const auto edit = [&add](const char* name, const ui::Edit* e) {
     add(name, ::IsWindowEnabled(Window(e)) != FALSE,
         (::GetWindowLongPtrW(Window(e), GWL_STYLE) & ES_READONLY) != 0);
   };
-  const auto button = [&add](const char* name, const platform::ui::Button* b) {
+  const auto button = [&add](const char* name, const ui::Button* b) {
     add(name, ::IsWindowEnabled(Window(b)) != FALSE);
   };
-  const auto item = [&add](const char* name, const platform::ui::MenuItem* m) {
+  const auto item = [&add](const char* name, const ui::MenuItem* m) {
     const auto& impl = m->Internals();
     add(name, (::GetMenuState(impl.menu, impl.id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0);
   };
@@ -246,14 +245,14 @@ TEST_F(LongRunTest, ControlsShowWhatTheyDoAndTheFocusComesBack) {
 TEST_F(LongRunTest, AnErrorOfTheProgressDisplayStopsTheRunAndShowsItsBox) {
   const std::string before = Controls();
   bool thrown = false;
-  platform::ui::win32::SetTaskbarHook([&](const std::string& call) {
+  ui::win32::SetTaskbarHook([&](const std::string& call) {
     calls_.push_back(call);
     if (call == "state indeterminate" && !std::exchange(thrown, true)) throw std::bad_alloc();
   });
   Press(Window(Form1->Button1));
   EXPECT_TRUE(thrown);
-  EXPECT_FALSE(platform::ui::RunGoingOn());
-  EXPECT_FALSE(platform::ui::win32::WaitCursorShown());
+  EXPECT_FALSE(ui::RunGoingOn());
+  EXPECT_FALSE(ui::win32::WaitCursorShown());
   EXPECT_EQ(boxes_, "Tamblet |Out of memory.\n");
   EXPECT_EQ(Controls(), before);
   EXPECT_FALSE(Exists(PageName(kPages))) << "the run was not stopped";

@@ -31,16 +31,15 @@ class StartedWindows : public ::testing::Test {
     testing_support::WriteBytes("setup.ini", kSettings);
     testing_support::WriteBytes("tpl.kvz", "X\r\n#\r\nY\r\n#\r\n");
     testing_support::WriteBytes("src.html", "a\r\nb");
-    platform::ui::win32::SetErrorBoxHook(
-        [this](const std::string& caption, const std::string& text) {
-          boxes_ += caption + "|" + text + "\n";
-        });
+    ui::win32::SetErrorBoxHook([this](const std::string& caption, const std::string& text) {
+      boxes_ += caption + "|" + text + "\n";
+    });
     StartWindows(application_);
   }
-  ~StartedWindows() override { platform::ui::win32::SetErrorBoxHook(nullptr); }
+  ~StartedWindows() override { ui::win32::SetErrorBoxHook(nullptr); }
 
   static void Type(HWND edit, const std::string& utf8) {
-    const std::wstring text = platform::ui::win32::FromUtf8(utf8);
+    const std::wstring text = ui::win32::FromUtf8(utf8);
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   static void Press(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
@@ -50,16 +49,16 @@ class StartedWindows : public ::testing::Test {
   int argc_ = 1;
   char* argv_[2] = {const_cast<char*>("tamblet"), nullptr};
   std::string boxes_;
-  platform::ui::Application application_{argc_, argv_, TambletIdentity()};
+  ui::Application application_{argc_, argv_, TambletIdentity()};
 };
 
 // The window of a label, an edit, a button or a bevel.
-inline HWND WindowOf(const platform::ui::Component& control) {
-  using platform::ui::win32::Window;
-  if (auto* label = dynamic_cast<const platform::ui::Label*>(&control)) return Window(label);
-  if (auto* edit = dynamic_cast<const platform::ui::Edit*>(&control)) return Window(edit);
-  if (auto* button = dynamic_cast<const platform::ui::Button*>(&control)) return Window(button);
-  if (auto* bevel = dynamic_cast<const platform::ui::Bevel*>(&control)) return Window(bevel);
+inline HWND WindowOf(const ui::Component& control) {
+  using ui::win32::Window;
+  if (auto* label = dynamic_cast<const ui::Label*>(&control)) return Window(label);
+  if (auto* edit = dynamic_cast<const ui::Edit*>(&control)) return Window(edit);
+  if (auto* button = dynamic_cast<const ui::Button*>(&control)) return Window(button);
+  if (auto* bevel = dynamic_cast<const ui::Bevel*>(&control)) return Window(bevel);
   return nullptr;
 }
 

@@ -27,12 +27,12 @@
 
 namespace {
 
-using platform::ui::win32::FromUtf8;
-using platform::ui::win32::ToUtf8;
-using platform::ui::win32::Window;
-using platform::ui::win32::WindowText;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
+using ui::win32::FromUtf8;
+using ui::win32::ToUtf8;
+using ui::win32::Window;
+using ui::win32::WindowText;
 using win32_test::kSettings;
 using win32_test::WhenADialogIsShown;
 
@@ -61,8 +61,8 @@ TEST_F(TextCrossingTest, TypedTextsTheCodePageCannotHoldAreRefused) {
   std::filesystem::create_directory("a");  // "a∕b" by best fit is a/b
   const struct {
     const char* name;
-    platform::ui::Edit* field;
-    platform::ui::Button* button;
+    ui::Edit* field;
+    ui::Button* button;
     const char* text;
     const char* character;
   } cases[] = {
@@ -154,7 +154,7 @@ TEST_F(TextCrossingTest, AFieldTextQuotedInTheBoxIsShownAsTheFieldShowedIt) {
   }
 
   // The real box, read from inside its own loop: its text control holds the same.
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   std::wstring text;
   WhenADialogIsShown([&text](HWND box) {
     text = WindowText(::GetDlgItem(box, 0xFFFF));
@@ -196,23 +196,22 @@ TEST(StartFolder, AFolderTheCodePageCannotSpellIsKnownByItsShortName) {
   std::fputs("tpl.kvz\r\n#", file);
   std::fclose(file);
   std::string boxes, shownAtStart;
-  platform::ui::win32::SetErrorBoxHook(
-      [&boxes](const std::string& caption, const std::string& text) {
-        boxes += caption + "|" + text + "\n";
-      });
+  ui::win32::SetErrorBoxHook([&boxes](const std::string& caption, const std::string& text) {
+    boxes += caption + "|" + text + "\n";
+  });
   {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     int argc = 1;
     char* argv[] = {const_cast<char*>("tamblet"), nullptr};
-    platform::ui::Application application(argc, argv, TambletIdentity());
+    ui::Application application(argc, argv, TambletIdentity());
     StartWindows(application);
     shownAtStart = Form2->Edit1->Text() + "|" + Form2->Edit2->Text();
     ::SendMessageW(Window(Form2->Edit1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"new.kvz"));
     ::SendMessageW(Window(Form2->Button2), BM_CLICK, 0, 0);
     std::filesystem::current_path(before);
   }
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   EXPECT_EQ(boxes, "");
   EXPECT_EQ(shownAtStart, "tpl.kvz|#");
   EXPECT_EQ(WholeFile(settings), "new.kvz\r\n#");

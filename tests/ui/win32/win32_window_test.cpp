@@ -33,13 +33,13 @@
 
 namespace {
 
-using platform::ui::win32::FromUtf8;
-using platform::ui::win32::ToUtf8;
-using platform::ui::win32::Window;
-using platform::ui::win32::WindowText;
 using testing_support::ReadBytes;
 using testing_support::Visible;
 using testing_support::WriteBytes;
+using ui::win32::FromUtf8;
+using ui::win32::ToUtf8;
+using ui::win32::Window;
+using ui::win32::WindowText;
 using win32_test::ShownDialog;
 using win32_test::WhenADialogIsShown;
 using win32_test::WindowOf;
@@ -73,7 +73,7 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
   EXPECT_EQ(outer.right - outer.left, 350);
   EXPECT_EQ(outer.bottom - outer.top, 226);
   // The owner is the program's taskbar button: shown, of no size, so never seen.
-  HWND owner = platform::ui::win32::OwnerWindow();
+  HWND owner = ui::win32::OwnerWindow();
   EXPECT_EQ(ToUtf8(WindowText(owner)), "Tamblet ");
   RECT ownerRect;
   ::GetWindowRect(owner, &ownerRect);
@@ -121,8 +121,8 @@ TEST_F(WindowTest, WindowsShowTheirControlsAsDesigned) {
 // system's accessibility gives the edit a name (Wine's may not), it is the label's text.
 TEST_F(WindowTest, EachEditIsNamedByItsLabel) {
   const struct {
-    platform::ui::Label* label;
-    platform::ui::Edit* edit;
+    ui::Label* label;
+    ui::Edit* edit;
   } named[] = {{Form1->Label1, Form1->Edit1},
                {Form1->Label2, Form1->Edit2},
                {Form1->Label3, Form1->Edit3},
@@ -155,7 +155,7 @@ TEST_F(WindowTest, EachEditIsNamedByItsLabel) {
   ::CoUninitialize();
   // The tab order walks the design's tab stops alone, labels or not between them.
   for (const design::Window& window : design::kWindows) {
-    HWND form = platform::ui::win32::Window(window.form());
+    HWND form = ui::win32::Window(window.form());
     std::vector<HWND> wanted;
     for (const design::Control* control : design::TabOrder(window.name)) {
       wanted.push_back(WindowOf(*control->control()));
@@ -172,10 +172,9 @@ TEST_F(WindowTest, EachEditIsNamedByItsLabel) {
 
 // Under Wine the design's fonts are its substitutes: the text must still fit the box.
 TEST_F(WindowTest, EveryLabelsTextFitsItsBox) {
-  platform::ui::Label* labels[] = {Form1->Label1, Form1->Label2, Form1->Label3,
-                                   Form1->Label4, Form1->Label5, Form1->Label6,
-                                   Form1->Label7, Form2->Label1, Form2->Label2};
-  for (platform::ui::Label* label : labels) {
+  ui::Label* labels[] = {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5,
+                         Form1->Label6, Form1->Label7, Form2->Label1, Form2->Label2};
+  for (ui::Label* label : labels) {
     HWND control = Window(label);
     std::wstring text = WindowText(control);
     HDC dc = ::GetDC(control);
@@ -201,8 +200,7 @@ TEST_F(WindowTest, EachLabelIsDrawnInItsFontsColour) {
     HDC dc = ::CreateCompatibleDC(nullptr);
     ::SendMessageW(::GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                    reinterpret_cast<LPARAM>(control));
-    EXPECT_EQ(::GetTextColor(dc), platform::ui::win32::ToColorRef(d.font.color))
-        << design::NameOf(d);
+    EXPECT_EQ(::GetTextColor(dc), ui::win32::ToColorRef(d.font.color)) << design::NameOf(d);
     ::DeleteDC(dc);
   }
 }
@@ -245,7 +243,7 @@ TEST_F(WindowTest, AtTheDisplaysScaleEverythingIsTheDesignsTimesTheScale) {
   const UINT dpi = ::GetDpiForWindow(Window(Form1));
   ASSERT_GE(dpi, 96u);
   const struct {
-    platform::ui::Form* form;
+    ui::Form* form;
     RECT outer;  // the design's, at 96 dpi
   } windows[] = {{Form1, {200, 108, 550, 334}}, {Form2, {200, 213, 540, 359}}};
   for (const auto& w : windows) {
@@ -384,7 +382,7 @@ TEST_F(WindowTest, FilesOfLfLinesBringAWarningAfterTheRun) {
   WriteBytes("lf.html", "a\nb\n");
   WriteBytes("lf.kvz", "X\n#\nY\n");
   WriteBytes("setup.ini", "lf.kvz\r\n#");
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   std::vector<std::wstring> texts;
   std::vector<HICON> icons;
   const auto readTheBox = [&] {
@@ -487,7 +485,7 @@ int CaptionNeeds(const std::wstring& caption, const RECT& outer, const RECT& cli
 // The real box, for a short message: as wide as its caption needs, with OK inside it and
 // in its middle, whatever the caption.
 TEST_F(WindowTest, TheErrorBoxIsAsWideAsItsCaption) {
-  platform::ui::win32::SetErrorBoxHook(nullptr);
+  ui::win32::SetErrorBoxHook(nullptr);
   for (const char* title : {"Tamblet ", "Tamblet Ver 2.0 for Windows: ошибка размножения"}) {
     application_.SetTitle(title);
     BoxSeen seen;
@@ -520,9 +518,9 @@ TEST_F(WindowTest, TheBrowseButtonsOpenTheFileDialog) {
   const std::string picked = (std::filesystem::current_path() / "sub" / "pick.html").string();
   Choose(Window(Form1), "&Настройка");
   const struct {
-    platform::ui::Form* form;
-    platform::ui::Button* button;
-    platform::ui::Edit* field;
+    ui::Form* form;
+    ui::Button* button;
+    ui::Edit* field;
     const char* title;
   } dialogs[] = {
       {Form1, Form1->Button2, Form1->Edit1, "Выбор исходного файла"},
@@ -543,7 +541,7 @@ TEST_F(WindowTest, TheBrowseButtonsOpenTheFileDialog) {
         // box in newer dialogs, an edit in older ones.
         HWND name = ::GetDlgItem(dialog, cmb13);
         if (name == nullptr) name = ::GetDlgItem(dialog, edt1);
-        ::SetWindowTextW(name, platform::ui::win32::FromAnsi(picked).c_str());
+        ::SetWindowTextW(name, ui::win32::FromAnsi(picked).c_str());
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
       });
@@ -787,10 +785,10 @@ TEST_F(WindowTest, ExitFromTheMenuEndsTheProgram) {
 }
 
 // A form whose colour can be changed from outside.
-class ColouredForm : public platform::ui::Form {
+class ColouredForm : public ui::Form {
  public:
-  ColouredForm() : Form("Coloured") { SetColor(platform::ui::colors::Maroon); }
-  void Recolour(platform::ui::Color color) { SetColor(color); }
+  ColouredForm() : Form("Coloured") { SetColor(ui::colors::Maroon); }
+  void Recolour(ui::Color color) { SetColor(color); }
 };
 
 // A brush the form made for a colour of its own is freed when the form takes another
@@ -802,19 +800,19 @@ TEST(FormColourTest, TheBrushesAFormMadeAreFreed) {
   char* argv[] = {const_cast<char*>("tamblet"), nullptr};
   HBRUSH last = nullptr;
   {
-    platform::ui::Application application(argc, argv, TambletIdentity());
+    ui::Application application(argc, argv, TambletIdentity());
     ColouredForm* form = nullptr;
     application.CreateForm(form);
     const HBRUSH first = form->Internals().background;
     ASSERT_EQ(::GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
-    form->Recolour(platform::ui::colors::Purple);
+    form->Recolour(ui::colors::Purple);
     const HBRUSH second = form->Internals().background;
     EXPECT_EQ(::GetObjectType(first), 0u) << "the first colour's brush, once another is set";
     EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_BRUSH));
-    form->Recolour(platform::ui::Color::Of(platform::ui::SystemColor::ButtonFace));
+    form->Recolour(ui::Color::Of(ui::SystemColor::ButtonFace));
     EXPECT_EQ(::GetObjectType(second), 0u) << "the second, once a system colour is set";
     EXPECT_EQ(form->Internals().background, ::GetSysColorBrush(COLOR_BTNFACE));
-    form->Recolour(platform::ui::colors::Red);
+    form->Recolour(ui::colors::Red);
     last = form->Internals().background;
   }
   EXPECT_EQ(::GetObjectType(last), 0u) << "the last, with the form";
