@@ -30,14 +30,28 @@ moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
 # The probe, in the case's folder (its names are taken from there).
 probe() { (cd "$work" && exec "$wine" "$probe_exe" "$@"); }
 
-# Starts a desktop and the program in a start-up folder with the batch. Wine's notes on
-# the taskbar object (whose progress calls do nothing under Wine) go to program.log.
+# What the screen showed, for a failed case: each window of the program with its
+# controls' texts and the focus, as the probe reads them.
+screen_shown() { probe windows 2>&1 | tr -d '\r' | sed 's/^/    /'; }
+
+# The program has the keyboard: the X input focus is on its main window and its own
+# focus on "Размножить", where the keys of a case begin. The window manager's mark of the
+# active window is its own, and says neither.
+has_the_keyboard() {
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$main_title" ] &&
+    probe windows | tr -d '\r' | grep -q '^  Button "Размножить" (focus)$'
+}
+
+# Starts a desktop and the program in a start-up folder with the batch, and waits until
+# it has the keyboard. Wine's notes on the taskbar object (whose progress calls do
+# nothing under Wine) go to program.log.
 start() {
   desktop_start setxkbmap -layout us,ru
   write_long_batch
   (cd "$work" && WINEDEBUG=-all,fixme+explorerframe exec "$wine" "$exe" >"$work/program.log" 2>&1) &
   program=$!
   expect_active "$main_title"
+  wait_for has_the_keyboard || { fail "the program did not take the keyboard"; screen_shown; }
 }
 
 stop() { desktop_stop; }
@@ -126,7 +140,7 @@ case_a_locked_page_shows_its_box_after_the_run_stops() {
   local locker=$!
   wait_for grep -q locked "$work/lock" || fail "the page was not locked"
   start_run
-  wait_for is_active "Tamblet " || fail "no box"
+  wait_for is_active "Tamblet " || { fail "no box"; screen_shown; }
   [ "$(pages_written)" -eq 20 ] || fail "$(pages_written) pages on disk when the box came, expected 20"
   for k in 1 19; do
     cmp -s "$work/pages/out$k.html" "$work/series/out$k.html" || fail "page $k is not whole"
@@ -136,8 +150,9 @@ case_a_locked_page_shows_its_box_after_the_run_stops() {
   wait "$locker"
   key Return
   expect_active "$main_title"
+  wait_for has_the_keyboard || { fail "the focus is not back on \"Размножить\""; screen_shown; }
   key space
-  wait_tries=1200 wait_for run_done || fail "Space after the box did not run"
+  wait_tries=1200 wait_for run_done || { fail "Space after the box did not run"; screen_shown; }
   expect_series
   stop
 }

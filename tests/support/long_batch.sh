@@ -28,6 +28,10 @@ write_long_batch() {
 # Whether page k of the batch is on disk.
 page_exists() { [ -f "$work/pages/out$1.html" ]; }
 
+# What the screen showed, printed after a failure: the windows and their fields, where
+# the script can read them (it then defines this again); nothing otherwise.
+screen_shown() { :; }
+
 # From the focus at start of the main window ("Размножить"): the three fields typed, then Space on the
 # button starts the run.
 start_run() {
@@ -38,7 +42,7 @@ start_run() {
   key Tab
   type_text pages/out
   key Tab space
-  wait_for page_exists 1 || fail "the run did not start"
+  wait_for page_exists 1 || { fail "the run did not start"; screen_shown; }
 }
 
 # The number of pages on disk.
