@@ -51,7 +51,9 @@ start() {
   (cd "$work" && WINEDEBUG=-all,fixme+explorerframe exec "$wine" "$exe" >"$work/program.log" 2>&1) &
   program=$!
   expect_active "$main_title"
-  wait_for has_the_keyboard || { fail "the program did not take the keyboard"; screen_shown; }
+  # Each try starts the probe under Wine: twenty take many seconds.
+  wait_tries=20 wait_for has_the_keyboard ||
+    { fail "the program did not take the keyboard"; screen_shown; }
 }
 
 stop() { desktop_stop; }
@@ -150,7 +152,8 @@ case_a_locked_page_shows_its_box_after_the_run_stops() {
   wait "$locker"
   key Return
   expect_active "$main_title"
-  wait_for has_the_keyboard || { fail "the focus is not back on \"Размножить\""; screen_shown; }
+  wait_tries=20 wait_for has_the_keyboard ||
+    { fail "the focus is not back on \"Размножить\""; screen_shown; }
   key space
   wait_tries=1200 wait_for run_done || { fail "Space after the box did not run"; screen_shown; }
   expect_series

@@ -72,8 +72,9 @@ thread_local WNDPROC boxProc = nullptr;
 // The system lays the box out when it initialises the dialog: it is fitted after. (Its
 // activation is too early: Wine activates the box in the middle of that, when it
 // disables the thread's other windows, before the button is placed.) The box keeps the
-// width it was laid out to, whatever sizes it later (the box has no sizing border): under
-// Wine the X server's report of a size the box had before it was fitted may come after.
+// width it was laid out to, whatever sizes it later: it has no sizing border, so only the
+// window system does, and under Wine a box was now and then seen back at the width the
+// system gave it before it was fitted.
 LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = ::CallWindowProcW(boxProc, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) FitCaption(box);
