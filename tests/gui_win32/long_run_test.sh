@@ -21,6 +21,12 @@ wait_tries=200
 batch_pages=1000
 source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/long_batch.sh"
+# The pages' folder after Windows' own delimiter. With the Russian layout beside the US
+# one, xdotool types "/" as Shift and the backslash key in the Russian group (where the
+# key has "/"), and Wine, when the program takes its keys later than the X server sends
+# them, reads the letter before it in that group too: "pages/out" became "pageы/out".
+# Every character of "pages\out" is in the US group.
+base_typed='pages\out'
 
 main_title="Tamblet Ver 2.0 for Windows"
 run_done() { cmp -s "$work/pages/out$batch_pages.html" "$work/series/out$batch_pages.html"; }

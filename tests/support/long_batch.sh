@@ -33,14 +33,15 @@ page_exists() { [ -f "$work/pages/out$1.html" ]; }
 screen_shown() { :; }
 
 # From the focus at start of the main window ("Размножить"): the three fields typed, then Space on the
-# button starts the run.
+# button starts the run. The base name typed is $base_typed, "pages/out" unless the
+# script sets another name of the same pages.
 start_run() {
   key Tab
   type_text page.html
   key Tab Tab
   type_text 2
   key Tab
-  type_text pages/out
+  type_text "${base_typed:-pages/out}"
   key Tab space
   wait_for page_exists 1 || { fail "the run did not start"; screen_shown; }
 }
