@@ -48,6 +48,29 @@ has_the_keyboard() {
     probe windows | tr -d '\r' | grep -q '^  Button "Размножить" (focus)$'
 }
 
+# The text of the program's focused field, as the probe reads it.
+focused_text() { probe windows | tr -d '\r' | sed -n 's/^  Edit "\(.*\)" (focus)$/\1/p'; }
+focused_holds() { [ "$(focused_text)" = "$1" ]; }
+
+# type_field TEXT: types TEXT into the focused field and waits until the field holds it.
+# Wine reads a key's character when the program takes the key, in the keyboard's state
+# of the latest key the X server sent: a program that lags behind the keys under load
+# may read one in the next key's state ("pages\out" came out "pages|out" once). Such a
+# field is emptied and typed again a key at a time, each key waited for, so that none
+# follows a key not yet taken.
+type_field() {
+  type_text "$1"
+  wait_tries=10 wait_for focused_holds "$1" && return 0
+  echo "  the field held '$(focused_text)' where '$1' was typed: typed again a key at a time"
+  key End shift+Home Delete
+  local i
+  for ((i = 0; i < ${#1}; i++)); do
+    type_text "${1:i:1}"
+    wait_tries=20 wait_for focused_holds "${1:0:i+1}" ||
+      { fail "the field holds '$(focused_text)' where '${1:0:i+1}' was typed"; return 1; }
+  done
+}
+
 # Starts a desktop and the program in a start-up folder with the batch, and waits until
 # it has the keyboard. Wine's notes on the taskbar object (whose progress calls do
 # nothing under Wine) go to program.log.
