@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine, as CTest's cross-compiling emulator does:
 # wine-run.sh PROGRAM.exe ARGS...
+# With TAMBLET_WINE_LOG naming a file, Wine's own error messages are on and go there,
+# apart from the program's standard error, so that a test can show them for a run that
+# went wrong without their being taken for the program's.
 # The Wine prefix is WINEPREFIX if set, else wine-prefix/ beside this build's
 # CTestTestfile (found from the current directory upwards). The locale is Russian, so
 # the ANSI code page is 1251, or TAMBLET_WINE_LANG where a test sets another. Wine's
@@ -25,6 +28,21 @@ fi
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
+if [ -n "${TAMBLET_WINE_LOG:-}" ]; then
+  WINEDEBUG=$WINEDEBUG,err+all "$wine" "$@" >"$out" 2>"$err"
+  rc=$?
+  cat "$out"
+  # Wine's lines begin with the thread's number (and the process's, with +pid) and their
+  # class; the program's bytes are passed on untouched when Wine wrote none.
+  ours='^([0-9a-f]{4,}:)+(err|fixme|warn|trace):'
+  if grep -aqE "$ours" "$err"; then
+    grep -aE "$ours" "$err" >>"$TAMBLET_WINE_LOG"
+    grep -avE "$ours" "$err" >&2
+  else
+    cat "$err" >&2
+  fi
+  exit $rc
+fi
 "$wine" "$@" >"$out" 2>"$err"
 rc=$?
 cat "$out"

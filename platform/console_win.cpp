@@ -32,40 +32,6 @@ UINT RedirectedCodePage() {
   return console != 0 ? console : AnsiCodePage();
 }
 
-// The text in code page, "?" for a character it lacks (no look-alikes).
-std::string InCodePage(UINT codePage, const std::wstring& wide) {
-  if (codePage == CP_UTF8) return FromWide(CP_UTF8, wide);
-  // A character past the basic plane (an emoji) is two UTF-16 units, which a code page
-  // would show as two "?": it is one character, and one "?".
-  std::wstring folded;
-  folded.reserve(wide.size());
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    if (IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1])) {
-      folded += L'?';
-      ++i;
-    } else {
-      folded += wide[i];
-    }
-  }
-  if (folded.empty()) return {};
-  const int length = static_cast<int>(folded.size());
-  DWORD flags = WC_NO_BEST_FIT_CHARS;
-  const char* unknown = "?";
-  int size =
-      ::WideCharToMultiByte(codePage, flags, folded.data(), length, nullptr, 0, unknown, nullptr);
-  if (size == 0) {
-    // Code pages that take neither (GB18030, UTF-7) convert with the system's defaults.
-    flags = 0;
-    unknown = nullptr;
-    size =
-        ::WideCharToMultiByte(codePage, flags, folded.data(), length, nullptr, 0, unknown, nullptr);
-  }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, flags, folded.data(), length, bytes.data(), size, unknown,
-                        nullptr);
-  return bytes;
-}
-
 }  // namespace
 
 bool IsConsole(std::FILE* stream) { return IsConsoleHandle(HandleOf(stream)); }
@@ -74,7 +40,7 @@ bool WriteText(std::FILE* stream, const std::string& text) {
   const std::wstring wide = ToWide(CP_UTF8, text);
   HANDLE handle = HandleOf(stream);
   if (!IsConsoleHandle(handle)) {
-    const std::string bytes = InCodePage(RedirectedCodePage(), wide);
+    const std::string bytes = Displayable(RedirectedCodePage(), wide);
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   }
   // What the stream holds goes first, so that the two kinds of writes keep their order.

@@ -1,5 +1,7 @@
 #include "platform/wide_text_win.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/testing.h"
 
@@ -86,6 +88,45 @@ std::string FromWide(UINT codePage, const std::wstring& text) {
   if (ExactBytes(codePage, text.data(), static_cast<int>(text.size()), bytes)) return bytes;
   throw Error("'" + Utf8(FirstRefused(codePage, text)) + "' in '" + Utf8(text) +
               "' is not a character of code page " + std::to_string(Resolved(codePage)));
+}
+
+std::string Displayable(UINT codePage, const std::wstring& text) {
+  if (codePage == CP_UTF8) return FromWide(CP_UTF8, text);
+  // A character past the basic plane (an emoji) is two UTF-16 units, which a code page
+  // would show as two "?": it is one character, and one "?".
+  std::wstring folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1])) {
+      folded += L'?';
+      ++i;
+    } else {
+      folded += text[i];
+    }
+  }
+  if (folded.empty()) return {};
+  const int length = static_cast<int>(folded.size());
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  const char* unknown = "?";
+  int size =
+      textCalls.wideToBytes(codePage, flags, folded.data(), length, nullptr, 0, unknown, nullptr);
+  if (size <= 0) {
+    // Code pages that take neither (GB18030, UTF-7) convert with the system's defaults.
+    flags = 0;
+    unknown = nullptr;
+    size =
+        textCalls.wideToBytes(codePage, flags, folded.data(), length, nullptr, 0, unknown, nullptr);
+  }
+  std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  if (size > 0 && textCalls.wideToBytes(codePage, flags, folded.data(), length, bytes.data(), size,
+                                        unknown, nullptr) == size) {
+    return bytes;
+  }
+  // The system converted nothing: the text is not lost for that, its ASCII stands as it is
+  // in every code page a console or a file is read in.
+  bytes.clear();
+  for (const wchar_t c : folded) bytes += c < 0x80 ? static_cast<char>(c) : '?';
+  return bytes;
 }
 
 std::optional<std::string> FolderName(UINT codePage, const std::wstring& name,

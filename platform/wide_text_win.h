@@ -33,6 +33,13 @@ std::wstring ToWide(UINT codePage, const std::string& bytes);
 // page is UTF-8).
 std::string FromWide(UINT codePage, const std::wstring& text);
 
+// The text as bytes of the code page for showing it (a message on a console's file or
+// pipe): a character the code page lacks becomes one "?" (an emoji too), never a
+// look-alike. Where the system converts nothing (its call fails), the text's ASCII is
+// kept and every other character is a "?": a message is never lost for want of its
+// conversion.
+std::string Displayable(UINT codePage, const std::wstring& text);
+
 // The name the program knows a folder by, from the folder's own name and its short (8.3)
 // name (empty, or the same as name, where it has none): the first of the two that the
 // code page holds and that is at most 259 characters long, as bytes of the code page.

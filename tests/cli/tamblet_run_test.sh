@@ -44,11 +44,13 @@ over_source="tamblet-run: p1.html: $in_use"
 
 # case_ NAME STATUS STDERR ARGS...: runs tamblet-run ARGS in the working folder, with no
 # standard input, after removing the pages of an earlier case; nothing may reach
-# standard output.
+# standard output. A case that fails shows all that is known of its run: the status,
+# both outputs and, under the emulator, Wine's own messages.
+export TAMBLET_WINE_LOG=$dir/wine.log
 case_() {
-  local name=$1 status=$2 stderr=$3 out err rc
+  local name=$1 status=$2 stderr=$3 out err rc before=$failures
   shift 3
-  rm -f out*.html
+  rm -f out*.html "$TAMBLET_WINE_LOG"
   out=$("${run[@]}" "$@" 2>"$dir/err" </dev/null); rc=$?
   err=$(cat "$dir/err")
   # A "glob:" STDERR is a pattern.
@@ -56,6 +58,11 @@ case_() {
   check "$name: status" "$status" "$rc"
   check "$name: standard error" "$stderr" "$err"
   check "$name: standard output" "" "$out"
+  if [ "$failures" -ne "$before" ]; then
+    printf '  the run: %s; status %d, standard output %q, standard error %q\n' "$*" "$rc" "$out" \
+      "$(<"$dir/err")"
+    [ "$emulated" = no ] || printf '  Wine: %s\n' "$(cat "$TAMBLET_WINE_LOG" 2>/dev/null || echo "nothing")"
+  fi
 }
 # pages NAME: the two pages of a successful run are there, byte for byte.
 pages() {

@@ -105,6 +105,30 @@ TEST(AnsiText, AFolderIsKnownByItsOwnOrItsShortName) {
   }
 }
 
+// A message shown in a code page: a character it lacks is one "?" (a look-alike would
+// say something else; a character past the basic plane is one character), and where the
+// system converts nothing, as when its call fails, the message's ASCII is still written.
+int WINAPI ConvertsNothing(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) {
+  ::SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
+
+TEST(AnsiText, AMessageIsShownInTheCodePageAndNeverLost) {
+  const std::wstring message =
+      L"tamblet-run: caf\u00E9\U0001F600 \u00A7 \u043E\u0448\u0438\u0431\u043A\u0430\r\n";
+  EXPECT_EQ(platform::Displayable(1251, message),
+            "tamblet-run: caf?? \xA7 \xEE\xF8\xE8\xE1\xEA\xE0\r\n");
+  EXPECT_EQ(platform::Displayable(437, message), "tamblet-run: caf\x82? ? ??????\r\n")
+      << "the OEM code page of a console";
+  EXPECT_EQ(platform::Displayable(CP_UTF8, message), platform::FromWide(CP_UTF8, message));
+  EXPECT_EQ(platform::Displayable(1251, L""), "");
+  const platform::detail::TextCalls saved = platform::detail::textCalls;
+  platform::detail::textCalls.wideToBytes = &ConvertsNothing;
+  const std::string shown = platform::Displayable(1251, message);
+  platform::detail::textCalls = saved;
+  EXPECT_EQ(shown, "tamblet-run: caf?? ? ??????\r\n");
+}
+
 // Windows with UTF-8 as its ANSI code page, as strict as its documentation: a conversion
 // to UTF-8 with any flag but WC_ERR_INVALID_CHARS, or with a default character or its
 // report, fails with ERROR_INVALID_FLAGS, and from UTF-8 with any flag but

@@ -28,17 +28,26 @@ write_long_batch() {
 # Whether page k of the batch is on disk.
 page_exists() { [ -f "$work/pages/out$1.html" ]; }
 
+# What the screen showed, printed after a failure: the windows and their fields, where
+# the script can read them (it then defines this again); nothing otherwise.
+screen_shown() { :; }
+
+# type_field TEXT: types TEXT into the focused field; a script that can read the field
+# defines this again to make sure of it.
+type_field() { type_text "$1"; }
+
 # From the focus at start of the main window ("Размножить"): the three fields typed, then Space on the
-# button starts the run.
+# button starts the run. The base name typed is $base_typed, "pages/out" unless the
+# script sets another name of the same pages.
 start_run() {
   key Tab
-  type_text page.html
+  type_field page.html
   key Tab Tab
-  type_text 2
+  type_field 2
   key Tab
-  type_text pages/out
+  type_field "${base_typed:-pages/out}"
   key Tab space
-  wait_for page_exists 1 || fail "the run did not start"
+  wait_for page_exists 1 || { fail "the run did not start"; screen_shown; }
 }
 
 # The number of pages on disk.

@@ -41,6 +41,10 @@ int CaptionWidth(HWND box) {
   return common::CaptionBarWidth(text.cx, metrics.iCaptionWidth) + frame;
 }
 
+// The outer width the box showing now was laid out to, its caption's or the system's
+// if wider (0 until it is laid out).
+thread_local int laidOutWidth = 0;
+
 // Widens a box narrower than its caption, about its middle, and moves its contents (the
 // icon, the text and the button) to the middle of the wider box.
 void FitCaption(HWND box) {
@@ -48,6 +52,7 @@ void FitCaption(HWND box) {
   ::GetWindowRect(box, &outer);
   const int width = outer.right - outer.left;
   const int by = CaptionWidth(box) - width;
+  laidOutWidth = width + std::max(by, 0);
   if (by <= 0) return;
   ::SetWindowPos(box, nullptr, outer.left - by / 2, outer.top, width + by, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -66,10 +71,18 @@ thread_local WNDPROC boxProc = nullptr;
 
 // The system lays the box out when it initialises the dialog: it is fitted after. (Its
 // activation is too early: Wine activates the box in the middle of that, when it
-// disables the thread's other windows, before the button is placed.)
+// disables the thread's other windows, before the button is placed.) The box keeps the
+// width it was laid out to, whatever sizes it later: it has no sizing border, so only the
+// window system does, and under Wine a box was now and then seen back at the width the
+// system gave it before it was fitted.
 LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = ::CallWindowProcW(boxProc, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) FitCaption(box);
+  if (message == WM_WINDOWPOSCHANGING) {
+    auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+    if ((place->flags & SWP_NOSIZE) == 0 && place->cx < laidOutWidth) place->cx = laidOutWidth;
+  }
+  if (message == WM_NCDESTROY) laidOutWidth = 0;
   return result;
 }
 

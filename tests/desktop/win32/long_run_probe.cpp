@@ -11,10 +11,17 @@
 //   long_run_probe taskbar
 //     Tells the program's taskbar window that its button has been made, as the shell
 //     does ("TaskbarButtonCreated"), where the shell of the test's desktop does not.
+//   long_run_probe windows
+//     Prints, in UTF-8, each shown window of the desktop whose title begins "Tamblet"
+//     (the main window, a box) or is "Настройка", and under it each of its controls: its
+//     class, its text (line breaks as \r and \n) and "(focus)" on the one with the
+//     keyboard focus: what a failed case shows of what was on the screen.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -69,6 +76,61 @@ int Lock(const wchar_t* file, const wchar_t* stopFile) {
   return 0;
 }
 
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  std::string bytes(
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(),
+                        static_cast<int>(bytes.size()), nullptr, nullptr);
+  return bytes;
+}
+
+// A window's text as its own thread answers WM_GETTEXT (an edit's typed text, which
+// GetWindowText does not read across programs); empty when it does not answer in time.
+std::string TextOf(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  if (::SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                            SMTO_NORMAL, 2000, &length) == 0) {
+    return "(no answer)";
+  }
+  std::wstring shown;
+  for (const wchar_t c : std::wstring(text, std::min<std::size_t>(length, std::size(text) - 1))) {
+    shown += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : std::wstring(1, c);
+  }
+  return Utf8(shown);
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return Utf8(name);
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM focus) {
+  std::printf("  %s \"%s\"%s\n", ClassOf(control).c_str(), TextOf(control).c_str(),
+              control == reinterpret_cast<HWND>(focus) ? " (focus)" : "");
+  return TRUE;
+}
+
+BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
+  if (!::IsWindowVisible(window)) return TRUE;
+  const std::string title = TextOf(window);
+  if (title.rfind("Tamblet", 0) != 0 && title != "Настройка") return TRUE;
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &thread);
+  std::printf("window \"%s\"%s\n", title.c_str(), window == thread.hwndActive ? " (active)" : "");
+  ::EnumChildWindows(window, PrintControl, reinterpret_cast<LPARAM>(thread.hwndFocus));
+  return TRUE;
+}
+
+int Windows() {
+  ::EnumWindows(PrintWindow, 0);
+  return 0;
+}
+
 int Taskbar() {
   // The window that stands for the program on the taskbar carries the application's
   // title.
@@ -85,6 +147,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"ping" && argc == 3) return Ping(argv[2]);
   if (command == L"lock" && argc == 4) return Lock(argv[2], argv[3]);
   if (command == L"taskbar" && argc == 2) return Taskbar();
-  std::fprintf(stderr, "usage: long_run_probe ping STOPFILE | lock FILE STOPFILE | taskbar\n");
+  if (command == L"windows" && argc == 2) return Windows();
+  std::fprintf(stderr,
+               "usage: long_run_probe ping STOPFILE | lock FILE STOPFILE | taskbar | windows\n");
   return 2;
 }

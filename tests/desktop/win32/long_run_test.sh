@@ -21,6 +21,12 @@ wait_tries=200
 batch_pages=1000
 source "$(dirname "$0")/../../support/desktop.sh"
 source "$(dirname "$0")/../../support/long_batch.sh"
+# The pages' folder after Windows' own delimiter. With the Russian layout beside the US
+# one, xdotool types "/" as Shift and the backslash key in the Russian group (where the
+# key has "/"), and Wine, when the program takes its keys later than the X server sends
+# them, reads the letter before it in that group too: "pages/out" became "pageы/out".
+# Every character of "pages\out" is in the US group.
+base_typed='pages\out'
 
 main_title="Tamblet Ver 2.0 for Windows"
 run_done() { cmp -s "$work/pages/out$batch_pages.html" "$work/series/out$batch_pages.html"; }
@@ -30,14 +36,53 @@ moved_right() { [ "$(left_of "$1")" -ge 290 ]; }
 # The probe, in the case's folder (its names are taken from there).
 probe() { (cd "$work" && exec "$wine" "$probe_exe" "$@"); }
 
-# Starts a desktop and the program in a start-up folder with the batch. Wine's notes on
-# the taskbar object (whose progress calls do nothing under Wine) go to program.log.
+# What the screen showed, for a failed case: each window of the program with its
+# controls' texts and the focus, as the probe reads them.
+screen_shown() { probe windows 2>&1 | tr -d '\r' | sed 's/^/    /'; }
+
+# The program has the keyboard: the X input focus is on its main window and its own
+# focus on "Размножить", where the keys of a case begin. The window manager's mark of the
+# active window is its own, and says neither.
+has_the_keyboard() {
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$main_title" ] &&
+    probe windows | tr -d '\r' | grep -q '^  Button "Размножить" (focus)$'
+}
+
+# The text of the program's focused field, as the probe reads it.
+focused_text() { probe windows | tr -d '\r' | sed -n 's/^  Edit "\(.*\)" (focus)$/\1/p'; }
+focused_holds() { [ "$(focused_text)" = "$1" ]; }
+
+# type_field TEXT: types TEXT into the focused field and waits until the field holds it.
+# Wine reads a key's character when the program takes the key, in the keyboard's state
+# of the latest key the X server sent: a program that lags behind the keys under load
+# may read one in the next key's state ("pages\out" came out "pages|out" once). Such a
+# field is emptied and typed again a key at a time, each key waited for, so that none
+# follows a key not yet taken.
+type_field() {
+  type_text "$1"
+  wait_tries=10 wait_for focused_holds "$1" && return 0
+  echo "  the field held '$(focused_text)' where '$1' was typed: typed again a key at a time"
+  key End shift+Home Delete
+  local i
+  for ((i = 0; i < ${#1}; i++)); do
+    type_text "${1:i:1}"
+    wait_tries=20 wait_for focused_holds "${1:0:i+1}" ||
+      { fail "the field holds '$(focused_text)' where '${1:0:i+1}' was typed"; return 1; }
+  done
+}
+
+# Starts a desktop and the program in a start-up folder with the batch, and waits until
+# it has the keyboard. Wine's notes on the taskbar object (whose progress calls do
+# nothing under Wine) go to program.log.
 start() {
   desktop_start setxkbmap -layout us,ru
   write_long_batch
   (cd "$work" && WINEDEBUG=-all,fixme+explorerframe exec "$wine" "$exe" >"$work/program.log" 2>&1) &
   program=$!
   expect_active "$main_title"
+  # Each try starts the probe under Wine: twenty take many seconds.
+  wait_tries=20 wait_for has_the_keyboard ||
+    { fail "the program did not take the keyboard"; screen_shown; }
 }
 
 stop() { desktop_stop; }
@@ -126,7 +171,7 @@ case_a_locked_page_shows_its_box_after_the_run_stops() {
   local locker=$!
   wait_for grep -q locked "$work/lock" || fail "the page was not locked"
   start_run
-  wait_for is_active "Tamblet " || fail "no box"
+  wait_for is_active "Tamblet " || { fail "no box"; screen_shown; }
   [ "$(pages_written)" -eq 20 ] || fail "$(pages_written) pages on disk when the box came, expected 20"
   for k in 1 19; do
     cmp -s "$work/pages/out$k.html" "$work/series/out$k.html" || fail "page $k is not whole"
@@ -136,8 +181,10 @@ case_a_locked_page_shows_its_box_after_the_run_stops() {
   wait "$locker"
   key Return
   expect_active "$main_title"
+  wait_tries=20 wait_for has_the_keyboard ||
+    { fail "the focus is not back on \"Размножить\""; screen_shown; }
   key space
-  wait_tries=1200 wait_for run_done || fail "Space after the box did not run"
+  wait_tries=1200 wait_for run_done || { fail "Space after the box did not run"; screen_shown; }
   expect_series
   stop
 }

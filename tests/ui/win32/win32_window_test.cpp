@@ -448,8 +448,26 @@ struct BoxSeen {
   std::wstring caption;
   RECT outer{};
   RECT client{};
-  RECT button{};  // OK, in the box's client coordinates
+  RECT button{};    // OK, in the box's client coordinates
+  std::string how;  // the box's place and scale and the caption font, for a failure
+  int resized = 0;  // the box's width once sized again, from outside, to a third of it
 };
+
+// The window's place, its scale and the system's caption font at that scale, as words.
+std::string PlaceAndScale(HWND window) {
+  RECT outer{};
+  ::GetWindowRect(window, &outer);
+  const UINT dpi = ::GetDpiForWindow(window);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+  return "at " + std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
+         std::to_string(outer.right - outer.left) + "x" + std::to_string(outer.bottom - outer.top) +
+         ", " + std::to_string(dpi) + " dpi (system " + std::to_string(::GetDpiForSystem()) +
+         "), caption font " + ToUtf8(metrics.lfCaptionFont.lfFaceName) + " " +
+         std::to_string(metrics.lfCaptionFont.lfHeight) + ", caption bar " +
+         std::to_string(metrics.iCaptionHeight) + " high";
+}
 
 // Reads the message box shown next into `seen` and presses its OK.
 void ReadAndCloseTheBox(BoxSeen& seen) {
@@ -460,6 +478,12 @@ void ReadAndCloseTheBox(BoxSeen& seen) {
     ::GetClientRect(box, &seen.client);
     ::GetWindowRect(::GetDlgItem(box, IDOK), &seen.button);
     ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&seen.button), 2);
+    seen.how = PlaceAndScale(box);
+    RECT again{};
+    ::SetWindowPos(box, nullptr, 0, 0, (seen.outer.right - seen.outer.left) / 3,
+                   seen.outer.bottom - seen.outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(box, &again);
+    seen.resized = again.right - again.left;
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
 }
@@ -483,7 +507,7 @@ int CaptionNeeds(const std::wstring& caption, const RECT& outer, const RECT& cli
 }
 
 // The real box, for a short message: as wide as its caption needs, with OK inside it and
-// in its middle, whatever the caption.
+// in its middle, whatever the caption; and it stays so wide.
 TEST_F(WindowTest, TheErrorBoxIsAsWideAsItsCaption) {
   ui::win32::SetErrorBoxHook(nullptr);
   for (const char* title : {"Tamblet ", "Tamblet Ver 2.0 for Windows: ошибка размножения"}) {
@@ -496,7 +520,11 @@ TEST_F(WindowTest, TheErrorBoxIsAsWideAsItsCaption) {
     EXPECT_EQ(ToUtf8(seen.caption), title);
     EXPECT_GE(seen.outer.right - seen.outer.left,
               CaptionNeeds(seen.caption, seen.outer, seen.client))
-        << title;
+        << title << ": the box " << seen.how << "; the main window after it "
+        << PlaceAndScale(Window(Form1));
+    // Sized again (under Wine, the X server's late report of the size the box was given
+    // before it was fitted), it keeps that width.
+    EXPECT_EQ(seen.resized, seen.outer.right - seen.outer.left) << title;
     EXPECT_GE(seen.button.left, 0) << title;
     EXPECT_LE(seen.button.right, seen.client.right) << title;
     EXPECT_LE(seen.button.bottom, seen.client.bottom) << title;
