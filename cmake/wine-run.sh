@@ -28,6 +28,13 @@ fi
 wineserver -p30 >/dev/null 2>&1 </dev/null || true
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
+# A failure with nothing on either stream would leave its test's log silent about it:
+# under load a run once ended so in a fifth of the time the program takes to start.
+said_nothing() {
+  if [ $rc -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-run.sh: $1 ended with status $rc and wrote nothing" >&2
+  fi
+}
 if [ -n "${TAMBLET_WINE_LOG:-}" ]; then
   WINEDEBUG=$WINEDEBUG,err+all "$wine" "$@" >"$out" 2>"$err"
   rc=$?
@@ -41,10 +48,12 @@ if [ -n "${TAMBLET_WINE_LOG:-}" ]; then
   else
     cat "$err" >&2
   fi
+  said_nothing "$@"
   exit $rc
 fi
 "$wine" "$@" >"$out" 2>"$err"
 rc=$?
 cat "$out"
 cat "$err" >&2
+said_nothing "$@"
 exit $rc
