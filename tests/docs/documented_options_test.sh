@@ -8,8 +8,18 @@ source_dir=$1
 shift
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
-options=$("$@" --help | tr -d '\r' | grep -oE '^  --[a-z-]+' | sed 's/^  //')
+"$@" --help >"$dir/help" 2>"$dir/help.err"
+status=$?
+options=$(tr -d '\r' <"$dir/help" | grep -oE '^  --[a-z-]+' | sed 's/^  //')
 check "--help lists its options" yes "$([ -n "$options" ] && echo yes || echo no)"
+if [ -z "$options" ]; then
+  # What the program gave instead tells a help text gone wrong from a run that never
+  # got as far as writing one.
+  echo "--help: status $status, $(wc -c <"$dir/help") bytes on standard output:"
+  cat -A "$dir/help" | head -20
+  echo "standard error:"
+  cat -A "$dir/help.err" | head -20
+fi
 documents=(data/tamblet-run.1 docs/command-line.md packaging/windows/README.txt.in)
 for document in "${documents[@]}"; do
   # The manual page writes a "-" as "\-".
