@@ -4,7 +4,8 @@
 # a fresh start-up folder, presses keys with xdotool without a click first, and reads
 # what a user would see: the active window and the files on disk.
 # Usage: keys_test.sh TAMBLET_EXE [CASE...]   (all cases when none is named; WINEPREFIX
-# and the locale as scripts/test_windows.sh sets them)
+# and the locale as scripts/test_windows.sh sets them; TAMBLET_MAKE_SHORTCUT and
+# TAMBLET_PROBE name the helper programs, as CTest sets them)
 set -uo pipefail
 exe=$(realpath "$1")
 shift
@@ -177,10 +178,26 @@ case_settings_window_from_alt_and_mnemonics() {
 
 # Clicks at (x, y) of the window titled $1, its frame and caption included (the X window
 # Wine makes for a form is the whole window: 4 pixels of frame at the sides, frame and
-# caption 20 at the top, under the menu bar if there is one).
+# caption 20 at the top, under the menu bar if there is one). Wine finds what a click is
+# on from the click's place on the screen and where it has its windows. A program behind
+# on the display's events when its window is shown can keep that window at (0, 0), where
+# the window manager's frame was before it was placed, and never learn better: a click
+# then lands elsewhere. So the click waits until Wine has the window where X has it (the
+# probe reads Wine's place); when it still differs after a few tries, the window is moved
+# to where it already is, and the window manager's answer tells Wine its place.
 click_in() {
-  local window
+  local window place tries
   window=$(xdotool search --name "^$1\$" | head -1)
+  # Each try starts the probe under Wine: forty take many seconds.
+  for tries in $(seq 40); do
+    place=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+    [ "$("$wine" "$TAMBLET_PROBE" place "$1" 2>/dev/null | tr -d '\r')" = "$place" ] && break
+    if [ "$tries" = 5 ]; then xdotool windowmove "$window" ${place% *} ${place#* }; fi
+    if [ "$tries" = 40 ]; then
+      fail "Wine has '$1' at $("$wine" "$TAMBLET_PROBE" place "$1" 2>&1 | tr -d '\r'), X at $place"
+    fi
+    sleep 0.05
+  done
   xdotool mousemove --window "$window" "$2" "$3" click 1
   sleep "$key_pause"
 }

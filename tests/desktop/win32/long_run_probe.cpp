@@ -1,6 +1,6 @@
-// What the Windows long-run script (long_run_test.sh) does from inside Wine, beside the
-// program: asks its main window whether it answers, holds a page locked, and plays the
-// shell's part in making the taskbar button.
+// What the Windows desktop scripts (long_run_test.sh, keys_test.sh) do from inside Wine,
+// beside the program: ask its main window whether it answers, hold a page locked, play
+// the shell's part in making the taskbar button, and read its windows as Wine has them.
 //   long_run_probe ping STOPFILE
 //     Sends the main window WM_NULL every 20 ms (SendMessageTimeout, as the system asks
 //     a window whether it hangs) until STOPFILE exists or the window is gone, then prints
@@ -16,6 +16,11 @@
 //     (the main window, a box) or is "Настройка", and under it each of its controls: its
 //     class, its text (line breaks as \r and \n) and "(focus)" on the one with the
 //     keyboard focus: what a failed case shows of what was on the screen.
+//   long_run_probe place TITLE
+//     Prints "X Y", the screen position of the shown window titled TITLE (its frame's
+//     top left corner) as Wine has it, with status 1 when there is no such window. Wine
+//     places a click by its screen position, so a click lands where it is meant only once
+//     this agrees with where X has the window.
 #include <windows.h>
 
 #include <algorithm>
@@ -131,6 +136,16 @@ int Windows() {
   return 0;
 }
 
+int Place(const wchar_t* title) {
+  HWND window = ::FindWindowW(nullptr, title);
+  RECT frame{};
+  if (window == nullptr || !::IsWindowVisible(window) || !::GetWindowRect(window, &frame)) {
+    return 1;
+  }
+  std::printf("%ld %ld\n", frame.left, frame.top);
+  return 0;
+}
+
 int Taskbar() {
   // The window that stands for the program on the taskbar carries the application's
   // title.
@@ -148,7 +163,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"lock" && argc == 4) return Lock(argv[2], argv[3]);
   if (command == L"taskbar" && argc == 2) return Taskbar();
   if (command == L"windows" && argc == 2) return Windows();
+  if (command == L"place" && argc == 3) return Place(argv[2]);
   std::fprintf(stderr,
-               "usage: long_run_probe ping STOPFILE | lock FILE STOPFILE | taskbar | windows\n");
+               "usage: long_run_probe ping STOPFILE | lock FILE STOPFILE | taskbar | windows |"
+               " place TITLE\n");
   return 2;
 }
