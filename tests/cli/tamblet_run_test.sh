@@ -482,9 +482,13 @@ fi
 # Standard input as SOURCE ("-", or an empty name): read once, and every page built from
 # the same bytes, byte for byte the pages of the same file named; from a pipe as from a
 # file. Without a standard input there is nothing to read, and no page is made.
+# The copy of standard input, made in TMPDIR, is gone once the run ends (the emulator
+# keeps files of its own there).
 rm -f out*.html
-cat src.html | "${run[@]}" "${conf[@]}" - 2 in; rc=$?
+mkdir "$dir/spool"
+cat src.html | TMPDIR="$dir/spool" "${run[@]}" "${conf[@]}" - 2 in; rc=$?
 check "standard input from a pipe: status" 0 "$rc"
+check "standard input from a pipe: its copy gone" "" "$(ls -A "$dir/spool" | grep tamblet-run-input)"
 "${run[@]}" "${conf[@]}" src.html 2 out
 for k in 1 2; do
   check "standard input from a pipe: page $k as from the file" \

@@ -60,6 +60,18 @@ TEST(FailureWords, TheDetailLineNamesTheFileAndSaysWhy) {
                   std::string("dir") + platform::PathDelimiter() + "setup.ini", 2),
        std::string("Файл настроек «dir") + platform::PathDelimiter() +
            "setup.ini» не найден; его создаёт «&Опции» → «&Настройка» → «Сохранить»."},
+      {"the settings file found, and refused",
+       InOutError(codes::kAccessDenied,
+                  std::string("dir") + platform::PathDelimiter() + "setup.ini"),
+       std::string("Файл «dir") + platform::PathDelimiter() +
+           "setup.ini»: Это не обычный файл: папка, устройство или канал."},
+      {"the settings file named bare", InOutError(codes::kFileNotFound, "setup.ini", 2),
+       "Файл настроек «setup.ini» не найден; его создаёт «&Опции» → «&Настройка» → «Сохранить»."},
+      {"a name that only ends as the settings file's",
+       InOutError(codes::kFileNotFound, "mysetup.ini", 2),
+       "Файл «mysetup.ini»: " + noSuchFile + "."},
+      {"a file, and no words for its failure", InOutError(codes::kReadOnlyFileSystem, "x"),
+       "Файл «x»: Сбой ввода-вывода."},
       {"no words at all", InOutError(codes::kFileNotFound), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DetailLine(c.error), c.line) << c.what;

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -270,6 +274,164 @@ TEST(FileOpen, NoFileTakesTheDescriptorOfAStandardStream) {
   EXPECT_EQ(limitBox, "Too many open files.");
   EXPECT_EQ(leftUnderTheLimit, (std::set<std::string>{"page.html", "source.html"}));
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// The errors a test cannot make the system give for real (a quota met, the system's table
+// of open files full, a read-only mount) reach the program as their codes, given at the
+// open by the seam: each errno the layer names as its own code, and one it does not
+// name above 1000.
+TEST(FileOpen, EachErrnoGivesItsCode) {
+  TempDir dir;
+  WriteBytes(dir.File("file"), "x");
+  const struct {
+    const char* name;
+    int error;
+    int code;
+  } cases[] = {
+      {"ENOTDIR", ENOTDIR, 3}, {"ENAMETOOLONG", ENAMETOOLONG, 3},
+      {"EMFILE", EMFILE, 4},   {"ENFILE", ENFILE, 4},
+      {"EACCES", EACCES, 5},   {"EPERM", EPERM, 5},
+      {"EISDIR", EISDIR, 5},   {"ENXIO", ENXIO, 5},
+      {"EBADF", EBADF, 6},     {"EROFS", EROFS, 19},
+      {"ENOSPC", ENOSPC, 112}, {"EDQUOT", EDQUOT, 112},
+      {"EFBIG", EFBIG, 112},   {"EIO", EIO, 1000 + EIO},
+  };
+  for (const auto& c : cases) {
+    platform::sys::SetFaultHook([&c](platform::sys::Call call) {
+      return call == platform::sys::Call::Open ? platform::sys::Outcome::Fail(c.error)
+                                               : platform::sys::Outcome::Happen();
+    });
+    const int code = OpenCode(dir.File("file"), Access::Append);
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(code, c.code) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("file")), "x");
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A save follows the sharing rule as every open does: the settings file held open by this
+// process, for reading as for writing, is not replaced (32), and nothing is made beside
+// it; once it is closed the save goes on.
+TEST(FileReplacement, IsRefusedWhileThisProcessHoldsTheFileOpen) {
+  TempDir dir;
+  const std::string settings = dir.File("setup.ini");
+  for (Access held : {Access::Read, Access::Append}) {
+    WriteBytes(settings, "old");
+    {
+      platform::OsFile open;
+      open.Open(settings, held);
+      const std::string box = testing_support::BoxTextOf([&] {
+        platform::FileReplacement save;
+        save.Open(settings);
+      });
+      EXPECT_EQ(box, "I/O error 32.") << (held == Access::Read ? "read" : "written");
+    }
+    EXPECT_EQ(ReadBytes(settings), "old");
+    EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{});
+    platform::FileReplacement save;
+    save.Open(settings);
+    save.Write("new", 3);
+    save.Commit();
+    EXPECT_EQ(ReadBytes(settings), "new");
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A folder that takes no new file, refused either way the system refuses it (EACCES for
+// its permission bits, EPERM for an attribute or a security module), has the settings
+// written in place; another failure of the temporary file's create fails the save. A
+// loop of symbolic links fails as the system fails a name in one (ELOOP), with nothing
+// made.
+TEST(FileReplacement, AFolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
+  TempDir dir;
+  const std::string settings = dir.File("setup.ini");
+  const struct {
+    const char* name;
+    int error;  // of the first open of the save, the temporary file's
+    const char* box;
+    const char* bytes;
+  } cases[] = {
+      {"EACCES", EACCES, "", "new"},
+      {"EPERM", EPERM, "", "new"},
+      {"EIO", EIO, "I/O error 1005.", "old"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(settings, "old");
+    // The save's open of the old file, to ask whether it may be written, happens; the
+    // temporary file's create is refused.
+    platform::sys::SetFaultHook([&c, opens = 0](platform::sys::Call call) mutable {
+      if (call == platform::sys::Call::Open && ++opens == 2) {
+        return platform::sys::Outcome::Fail(c.error);
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    const std::string box = testing_support::BoxTextOf([&] {
+      platform::FileReplacement save;
+      save.Open(settings);
+      save.Write("new", 3);
+      save.Commit();
+    });
+    platform::sys::SetFaultHook(nullptr);
+    EXPECT_EQ(box, c.box) << c.name;
+    EXPECT_EQ(ReadBytes(settings), c.bytes) << c.name;
+    EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{}) << c.name;
+  }
+  std::filesystem::create_symlink("loop.ini", dir.File("loop.ini"));
+  const std::string box = testing_support::BoxTextOf([&] {
+    platform::FileReplacement save;
+    save.Open(dir.File("loop.ini"));
+  });
+  EXPECT_EQ(box, "I/O error " + std::to_string(1000 + ELOOP) + ".");
+  EXPECT_EQ(testing_support::NamesBut(dir, "setup.ini"), std::set<std::string>{"loop.ini"});
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Only a file system of a block device of this machine stamps its changes by this
+// machine's clock: a file read on one whose device has no such number (tmpfs here) is
+// never taken to show its later changes, however old its stamp, and its bytes are read
+// again at every open.
+TEST(FileOpen, ChangesShowOnlyOnAFileSystemOfABlockDevice) {
+  TempDir dir;
+  struct stat info {};
+  if (::stat(dir.Path().c_str(), &info) != 0 || major(info.st_dev) == 0) {
+    GTEST_SKIP() << "the tests' folder is on no block device";
+  }
+  char shmName[] = "/dev/shm/tamblet-stamp-XXXXXX";
+  const int fd = ::mkstemp(shmName);
+  if (fd < 0) GTEST_SKIP() << "no /dev/shm to make a file in";
+  ::close(fd);
+  struct stat shm {};
+  const bool onTmpfs = ::stat(shmName, &shm) == 0 && major(shm.st_dev) == 0;
+  WriteBytes(dir.File("file"), "x");
+  // Waited for until the coarse clock has passed both files' change times (a change may be
+  // stamped by a finer reading of it), so that with no margin both are old enough.
+  std::int64_t changed = 0;
+  for (const std::string& name : {dir.File("file"), std::string(shmName)}) {
+    struct stat stamped {};
+    ASSERT_EQ(::stat(name.c_str(), &stamped), 0);
+    changed = std::max<std::int64_t>(
+        changed, std::int64_t{stamped.st_ctim.tv_sec} * 1000000000 + stamped.st_ctim.tv_nsec);
+  }
+  for (int waits = 0; platform::CoarseClockNow() <= changed; ++waits) {
+    ASSERT_LT(waits, 10000) << "the coarse clock did not pass the files' change times";
+    ::usleep(1000);
+  }
+  const std::int64_t margin = platform::SetChangeStampMargin(0);
+  bool onDisk = false;
+  bool onShm = true;
+  {
+    platform::OsFile disk;
+    disk.Open(dir.File("file"), Access::Read);
+    onDisk = disk.ChangesWillShow();
+    platform::OsFile shared;
+    shared.Open(shmName, Access::Read);
+    onShm = shared.ChangesWillShow();
+  }
+  platform::SetChangeStampMargin(margin);
+  ::unlink(shmName);
+  EXPECT_TRUE(onDisk);
+  if (!onTmpfs) GTEST_SKIP() << "/dev/shm is on a device with a number";
+  EXPECT_FALSE(onShm);
 }
 
 }  // namespace

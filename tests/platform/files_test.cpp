@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/page_lock.h"
+#include "platform/temporary_name.h"
 #include "platform/testing.h"
 #include "platform/text_file.h"
 #include "tests/platform/files_platform.h"
@@ -191,6 +192,36 @@ TEST(FileOpen, FailuresGiveTheSystemsCodes) {
   EXPECT_EQ(ReadBytes(dir.File("file")), "x");
   EXPECT_FALSE(testing_support::Exists(dir.File("fi"))) << "a name is never cut at a zero byte";
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A save's temporary file is made beside its target, in the same folder (so that the
+// rename stays on one file system), under the target's name with a dot before it and a
+// dot and twelve random letters or digits after it; folders end at any of the delimiters.
+TEST(TemporaryNames, LieBesideTheTargetWithTwelveRandomCharacters) {
+  const struct {
+    const char* target;
+    const char* delimiters;
+    const char* begins;
+  } cases[] = {
+      {"setup.ini", "/", ".setup.ini."},
+      {"conf/setup.ini", "/", "conf/.setup.ini."},
+      {"/setup.ini", "/", "/.setup.ini."},
+      {"a/b/setup.ini", "/", "a/b/.setup.ini."},
+      {"C:\\conf\\setup.ini", "\\/:", "C:\\conf\\.setup.ini."},
+      {"C:setup.ini", "\\/:", "C:.setup.ini."},
+  };
+  for (const auto& c : cases) {
+    const std::string name = platform::TemporaryName(c.target, c.delimiters);
+    const std::string begins = c.begins;
+    ASSERT_EQ(name.substr(0, begins.size()), begins) << c.target;
+    const std::string random = name.substr(begins.size());
+    EXPECT_EQ(random.size(), 12u) << name;
+    EXPECT_EQ(
+        random.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+        std::string::npos)
+        << name;
+    EXPECT_NE(platform::TemporaryName(c.target, c.delimiters), name) << "a name made twice";
+  }
 }
 
 TEST(FileOpen, RelativeNamesResolveAgainstTheCurrentDirectoryAtTheOpen) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -352,6 +353,52 @@ TEST(TextFileRead, OpenForReadOnAnOpenHandleStartsAgain) {
   EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
+// What a handle tells of its reading (a 0x1A met, a read the stop kept from being made) is
+// of the open it read since: the next open, of another file or of the same one, starts
+// with neither, by bufferfuls or whole. The run reads the source's count from them, and a
+// count told of an earlier file's 0x1A or stop would take its source for another.
+TEST(TextFileRead, EachOpenStartsWithNoEndByteMetAndNoStop) {
+  TempDir dir;
+  WriteBytes(dir.File("ended"),
+             "a\r\nb\x1A"
+             "c\r\n");
+  WriteBytes(dir.File("plain"), "a\r\nb\r\n");
+  const std::vector<std::string> plain = {"a", "b"};
+  for (std::size_t most : {std::size_t{0}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(most == 0 ? "read by bufferfuls" : "read whole");
+    std::atomic<bool> stop{false};
+    TextFile file(2);
+    file.ReadWholeFiles(most);
+    file.StopReadsWhen(&stop);
+    auto read = [&file](const std::string& name) {
+      file.Bind(name);
+      file.OpenForRead();
+      std::vector<std::string> lines;
+      std::string line;
+      while (!file.AtFileEnd()) {
+        file.NextLine(line);
+        lines.push_back(line);
+      }
+      return lines;
+    };
+    EXPECT_EQ(read(dir.File("ended")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(file.MetEndOfFileByte());
+    EXPECT_EQ(read(dir.File("plain")), plain);
+    EXPECT_FALSE(file.MetEndOfFileByte()) << "another file";
+    read(dir.File("ended"));
+    file.OpenForRead();
+    EXPECT_FALSE(file.MetEndOfFileByte()) << "the same file opened again";
+    stop = true;
+    EXPECT_EQ(read(dir.File("plain")), std::vector<std::string>{});
+    EXPECT_TRUE(file.Stopped());
+    stop = false;
+    EXPECT_EQ(read(dir.File("plain")), plain);
+    EXPECT_FALSE(file.Stopped());
+    file.CloseText();
+  }
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
 TEST(TextFileWrite, WritesBytesUnchangedWithCrLfAfterEachLine) {
   TempDir dir;
   for (std::size_t size : kBufferSizes) {
@@ -384,6 +431,18 @@ TEST(TextFileWrite, CreateFreshTruncatesAndOpenForAppendAddsAtTheEnd) {
     file.CloseText();
   }
   EXPECT_EQ(ReadBytes(dir.File("out")), "a\r\nb\r\n");
+  // Bound to another name, the handle appends to that file, by each way of appending, and
+  // never again to the file it wrote last.
+  WriteBytes(dir.File("other"), "x\r\n");
+  file.Bind(dir.File("other"));
+  file.OpenForAppend();
+  file.PutLine("c");
+  file.CloseText();
+  file.Bind(dir.File("out"));
+  file.Bind(dir.File("other"));
+  file.OpenPutClose("d");
+  EXPECT_EQ(ReadBytes(dir.File("out")), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("other")), "x\r\nc\r\nd\r\n");
 }
 
 // OpenPutClose is OpenForAppend, PutLine and CloseText made at once: the same system calls in
