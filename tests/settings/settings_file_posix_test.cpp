@@ -51,6 +51,7 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
       {"the temporary file cannot be created", Call::Open, 2, ENOSPC, "I/O error 112."},
       {"the temporary name is taken", Call::Open, 2, EEXIST, nullptr},
       {"the folder takes no new file", Call::Open, 2, EACCES, nullptr},
+      {"the folder is immutable", Call::Open, 2, EPERM, nullptr},
       {"the permission bits cannot be set", Call::Fchmod, 1, EPERM, "File access denied."},
       {"the write fails", Call::Write, 1, ENOSPC, "I/O error 112."},
       {"the flush fails", Call::Fsync, 1, EIO, "I/O error 1005."},
@@ -211,6 +212,21 @@ TEST(SettingsSave, KeepsPermissionBitsAndLinks) {
   ASSERT_EQ(stat(dir.File("real/settings.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0607u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("real")), {}), 1);
+}
+
+// A settings file saved where there was none gets the bits every program's new file gets:
+// rw for all, less what the process's mask takes away.
+TEST(SettingsSave, ANewFileGetsTheBitsTheMaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    const mode_t before = umask(mask);
+    settings::WriteSettings(dir.Path(), "new.kvz", "#");
+    umask(before);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("setup.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+  }
 }
 
 // A save killed at any of its calls leaves the old settings file or the whole new one,
