@@ -183,6 +183,7 @@ argument to --help|option '--help' doesn't allow an argument|--help=yes
 argument to --version, the table's last option|option '--version' doesn't allow an argument|--version=2
 argument to --quiet, after the operands|option '--quiet' doesn't allow an argument|src.html 2 out --quiet=yes
 no operand|missing operand|
+one operand|missing operand after 'src.html'|src.html
 two operands|missing operand after '2'|src.html 2
 two operands and an option last|missing operand after '2'|src.html 2 --quiet
 four operands|extra operand 'more'|src.html 2 out more
