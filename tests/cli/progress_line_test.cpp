@@ -47,6 +47,7 @@ TEST(ProgressLine, DrawsAtMostTenTimesASecondAndEndsAsTheRunDoes) {
        "page 1 of 3\rpage 2 of 3\n"},
       {"a stop on a page already drawn ends the line", {{0, 1, 3}}, Ending::End, "page 1 of 3\n"},
       {"pages not counted", {{0, 9, 0}, {100, 10, 0}}, Ending::Erase, "page 9\rpage 10\r       \r"},
+      {"a run of one page is counted too", {{0, 1, 1}}, Ending::End, "page 1 of 1\n"},
       {"a shorter text covers the longer one",
        {{0, 10, 12}, {200, 1, 0}},
        Ending::End,

@@ -180,11 +180,14 @@ option without its argument|option '--settings-dir' requires an argument|--setti
 option without its argument, after the operands|option '--settings-dir' requires an argument|src.html 2 out --settings-dir
 abbreviated option without its argument, last|option '--settings-dir' requires an argument|src.html 2 out --sett
 argument to --help|option '--help' doesn't allow an argument|--help=yes
+argument to --version, the table's last option|option '--version' doesn't allow an argument|--version=2
 argument to --quiet, after the operands|option '--quiet' doesn't allow an argument|src.html 2 out --quiet=yes
 no operand|missing operand|
+one operand|missing operand after 'src.html'|src.html
 two operands|missing operand after '2'|src.html 2
 two operands and an option last|missing operand after '2'|src.html 2 --quiet
 four operands|extra operand 'more'|src.html 2 out more
+five operands: the first extra one is named|extra operand 'more'|src.html 2 out more most
 ROWS
 case_ "empty settings folder" 2 "tamblet-run: the settings folder name is empty"$'\n'"$usage" \
   --settings-dir "" src.html 2 out
@@ -361,6 +364,30 @@ if [ "$emulated" = no ] && strace -o /dev/null true 2>/dev/null; then
     check "SIG$signal ignored at the start: standard error" "" "$(cat "$dir/err")"
     page_is "SIG$signal ignored at the start" 3 "block 3"
   done
+  # A run stopped by a signal names the files it read as one line too, before the line
+  # that says where it stopped.
+  rm -f sig*.html
+  signalled INT read 2 "$PWD/sig.kvz" "${run[@]}" --settings-dir "$dir/sig" src-lf.html 1 sig
+  rc=$?
+  check "SIGINT after an LF source: status" 130 "$rc"
+  check "SIGINT after an LF source: standard error" \
+    "$(lf_warning src-lf.html)"$'\n'"tamblet-run: interrupted: sig2.html is incomplete" \
+    "$(cat "$dir/err")"
+  # A failure of the copy of standard input names it "-", as the warning does: the last
+  # open of the copy fails, found by tracing a whole run first (the copy is in TMPDIR).
+  mkdir "$dir/spool"
+  spooled_run() {
+    TMPDIR=$dir/spool ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -qq -o "$dir/trace" -e trace=openat "$@" "${run[@]}" "${conf[@]}" - 2 in \
+      <src.html >/dev/null 2>"$dir/err"
+  }
+  rm -f in*.html
+  spooled_run
+  when=$(grep '^openat(' "$dir/trace" | grep -n "\"$dir/spool/" | tail -n 1 | cut -d: -f1)
+  rm -f in*.html
+  spooled_run -e "inject=openat:error=ENOENT:when=$when"; rc=$?
+  check "standard input's copy lost: status" 1 "$rc"
+  check "standard input's copy lost: message" "$(stop - "File not found.")" "$(cat "$dir/err")"
 else
   echo "no strace that can trace: the runs stopped by a signal are left out"
 fi

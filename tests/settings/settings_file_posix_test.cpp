@@ -51,6 +51,7 @@ TEST(SettingsSave, FailuresLeaveTheOldFileAsItWas) {
       {"the temporary file cannot be created", Call::Open, 2, ENOSPC, "I/O error 112."},
       {"the temporary name is taken", Call::Open, 2, EEXIST, nullptr},
       {"the folder takes no new file", Call::Open, 2, EACCES, nullptr},
+      {"the folder is immutable", Call::Open, 2, EPERM, nullptr},
       {"the permission bits cannot be set", Call::Fchmod, 1, EPERM, "File access denied."},
       {"the write fails", Call::Write, 1, ENOSPC, "I/O error 112."},
       {"the flush fails", Call::Fsync, 1, EIO, "I/O error 1005."},
@@ -211,6 +212,47 @@ TEST(SettingsSave, KeepsPermissionBitsAndLinks) {
   ASSERT_EQ(stat(dir.File("real/settings.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0607u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("real")), {}), 1);
+}
+
+// A chain of links is followed as far as the system itself follows one (40 links,
+// setup.ini the first): the save goes to the file at its end, every link staying; a loop
+// of links is refused, and nothing is left behind.
+TEST(SettingsSave, FollowsAChainOfLinksAndRefusesALoop) {
+  TempDir dir;
+  WriteBytes(dir.File("real.ini"), "old.kvz\r\n@");
+  std::filesystem::create_symlink("real.ini", dir.File("link39"));
+  for (int k = 38; k >= 1; --k) {
+    std::filesystem::create_symlink("link" + std::to_string(k + 1),
+                                    dir.File("link" + std::to_string(k)));
+  }
+  std::filesystem::create_symlink("link1", dir.File("setup.ini"));
+  ASSERT_EQ(ReadBytes(dir.File("setup.ini")), "old.kvz\r\n@");  // the system follows it too
+  settings::WriteSettings(dir.Path(), "new.kvz", "#");
+  EXPECT_EQ(ReadBytes(dir.File("real.ini")), "new.kvz\r\n#");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("setup.ini")));
+  EXPECT_EQ(Others(dir).size(), 40u);  // real.ini and 39 links, no temporary file
+
+  TempDir loop;
+  std::filesystem::create_symlink("other", loop.File("setup.ini"));
+  std::filesystem::create_symlink("setup.ini", loop.File("other"));
+  EXPECT_THROW(settings::WriteSettings(loop.Path(), "new.kvz", "#"), platform::InOutError);
+  EXPECT_EQ(testing_support::NamesBut(loop, "setup.ini"), std::set<std::string>{"other"});
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// A settings file saved where there was none gets the bits every program's new file gets:
+// rw for all, less what the process's mask takes away.
+TEST(SettingsSave, ANewFileGetsTheBitsTheMaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    const mode_t before = umask(mask);
+    settings::WriteSettings(dir.Path(), "new.kvz", "#");
+    umask(before);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("setup.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+  }
 }
 
 // A save killed at any of its calls leaves the old settings file or the whole new one,

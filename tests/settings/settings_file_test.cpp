@@ -156,6 +156,7 @@ TEST(SettingsFile, WithoutAStartFolderNothingIsReadOrWritten) {
     ADD_FAILURE() << "the window's reader read a file";
   } catch (const platform::InOutError& error) {
     EXPECT_EQ(error.Code(), platform::codes::kFileNotFound);
+    EXPECT_EQ(error.FileName(), "setup.ini");  // the box's second line names it
   }
   platform::TextFile runHandle;
   std::string templatesName = "before", endChar = "before";
@@ -164,6 +165,7 @@ TEST(SettingsFile, WithoutAStartFolderNothingIsReadOrWritten) {
     ADD_FAILURE() << "the run's reader read a file";
   } catch (const platform::InOutError& error) {
     EXPECT_EQ(error.Code(), platform::codes::kFileNotFound);
+    EXPECT_EQ(error.FileName(), "setup.ini");
   }
   EXPECT_EQ(templatesName + "|" + endChar, "before|before");
   try {

@@ -62,4 +62,13 @@ done
 check "--version: copyright and licence" "Copyright (C) 2026 Rorode.
 License MIT: <https://opensource.org/licenses/MIT>." "$(tail -n +2 "$dir/out")"
 
+# --help and --version that cannot be written (a full disk) are a failure: status 1 and
+# one line on standard error. A Linux device.
+for what in --help --version; do
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$what" \
+    >/dev/full 2>"$dir/err")
+  check "$what to a full disk: status" 1 "$?"
+  check "$what to a full disk: standard error" "tamblet: write error" "$(cat "$dir/err")"
+done
+
 finish "tamblet without a display"

@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "app/kvz.h"
 #include "app/setup.h"
 #include "gui_support.h"
+#include "platform/fault_hook.h"
 #include "ui/application.h"
 #include "ui/common/run_aside.h"
 #include "ui/common/testing.h"
@@ -43,6 +46,21 @@ void OnceAtPage3(std::function<void()> step) {
     step();
   });
   timer->start(1);
+}
+
+// The states the run's progress display was told since the test began, in order (the
+// hook sees those the run tells, not the taskbar's updates of how far it has got).
+std::vector<ui::common::RunProgress> progressStates;
+
+QString Described(const std::vector<ui::common::RunProgress>& states) {
+  QStringList names;
+  for (const ui::common::RunProgress state : states) {
+    names << (state == ui::common::RunProgress::None            ? "none"
+              : state == ui::common::RunProgress::Indeterminate ? "indeterminate"
+              : state == ui::common::RunProgress::Normal        ? "normal"
+                                                                : "error");
+  }
+  return names.join(", ");
 }
 
 // How a control of the windows shows: enabled, and for an edit whether it is read-only.
@@ -124,13 +142,16 @@ class LongRunTest : public QObject {
 
   // The wait cursor shows while the run goes on; a second click on "Размножить",
   // "&Настройка" and the settings window's "Сохранить" start nothing (page 1, overwritten
-  // meanwhile, is not written again); the other pages are the series.
+  // meanwhile, is not written again), nor does a second run asked for directly; the other
+  // pages are the series.
   void nothingElseStartsDuringARun() {
     BoxWatcher boxes;
     bool during = false;
+    bool secondRun = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     OnceAtPage3([&] {
       during = ui::RunGoingOn();
+      ui::RunAside([&](ui::RunControl&) { secondRun = true; });
       if (QApplication::overrideCursor() != nullptr)
         cursor = QApplication::overrideCursor()->shape();
       WriteBytes(PageName(1), "not again");
@@ -141,6 +162,7 @@ class LongRunTest : public QObject {
     });
     QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QVERIFY2(during, "the run was over before the checks");
+    QVERIFY(!secondRun);
     QCOMPARE(cursor, Qt::WaitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(!ui::RunGoingOn());
@@ -204,13 +226,16 @@ class LongRunTest : public QObject {
   }
 
   // Memory running out on the windows' side while the worker runs (here in the progress
-  // display, once) stops the run, waits for the worker and shows that error's box; the
-  // windows are as before and a new run goes on as usual.
+  // display, once) stops the run, waits for the worker and shows that error's box, with
+  // the display in its error state meanwhile and cleared after; the windows are as
+  // before and a new run goes on as usual.
   void anErrorBesideTheRunStopsItAndShowsItsBox() {
     BoxWatcher boxes;
     static bool thrown;
     thrown = false;
+    progressStates.clear();
     ui::common::SetRunProgressHook([](ui::common::RunProgress state) {
+      progressStates.push_back(state);
       if (state == ui::common::RunProgress::Indeterminate && !std::exchange(thrown, true)) {
         throw std::bad_alloc();
       }
@@ -219,6 +244,7 @@ class LongRunTest : public QObject {
     QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     ui::common::SetRunProgressHook(nullptr);
     QVERIFY(thrown);
+    QCOMPARE(Described(progressStates), QString("indeterminate, error, none"));
     QVERIFY(!ui::RunGoingOn());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(boxes.Texts().join(" | "), QString("Out of memory."));
@@ -234,13 +260,40 @@ class LongRunTest : public QObject {
   }
 
   // Closing the main window during the run stops it at the next line and ends the event
-  // loop, with no box: the pages are a prefix of the series.
+  // loop, with no box, the progress display cleared: the pages are a prefix of the
+  // series. The run is held at its first file call once page 3 is on disk until the
+  // window is closed, so that it cannot end first, however fast its pages are.
   void closingStopsTheRunAndEndsTheProgram() {
+    static std::atomic<bool> held, closed;
+    held = false;
+    closed = false;
+    platform::sys::SetFaultHook([](platform::sys::Call) {
+      if (!closed.load() && Exists(PageName(3))) {
+        held = true;
+        while (!closed.load()) std::this_thread::yield();
+      }
+      return platform::sys::Outcome::Happen();
+    });
+    progressStates.clear();
+    ui::common::SetRunProgressHook(
+        [](ui::common::RunProgress state) { progressStates.push_back(state); });
     BoxWatcher boxes;
-    OnceAtPage3([] { Form1->Close(); });
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+      if (!held.load()) return;
+      timer->stop();
+      timer->deleteLater();
+      Form1->Close();
+      closed = true;
+    });
+    timer->start(1);
     InEventLoop([] { QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton); });
     QCOMPARE(ui::Application::Instance().Run(), 0);
+    platform::sys::SetFaultHook(nullptr);
+    ui::common::SetRunProgressHook(nullptr);
     QCOMPARE(boxes.Texts().join(" | "), QString());
+    // The display is cleared before the program ends.
+    QCOMPARE(Described(progressStates), QString("indeterminate, none"));
     int m = 0;
     while (Exists(PageName(m + 1))) ++m;
     QVERIFY(m >= 3);

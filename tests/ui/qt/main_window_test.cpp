@@ -204,27 +204,35 @@ class MainWindowTest : public QObject {
 
   // A run that read a file of LF lines tells so once, after the run, in one warning box
   // that names each such file: after a run that wrote its pages, and after the error box
-  // of one that failed. Files of CR LF lines bring no box (fullRun).
+  // of one that failed. Files of CR LF lines bring no box (fullRun). A name is shown as
+  // the error box shows it, a control character escaped.
   void lfFilesBringAWarning_data() {
+    QTest::addColumn<std::string>("source");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("names");
     QTest::newRow("a run that writes its page")
-        << "1" << QStringList{"warning"} << QStringLiteral("«lf.html»\n«lf.kvz»\n");
+        << std::string("lf.html") << "1" << QStringList{"warning"}
+        << QStringLiteral("«lf.html»\n«lf.kvz»\n");
     // The run stops before it reads the templates file.
     QTest::newRow("a run that fails")
-        << "2" << QStringList{"Line number 2 is out of range (1 to 1)", "warning"}
+        << std::string("lf.html") << "2"
+        << QStringList{"Line number 2 is out of range (1 to 1)", "warning"}
         << QStringLiteral(":\n«lf.html»\nПрограмма");
+    QTest::newRow("a name with a tab") << std::string("l\tf.html") << "1" << QStringList{"warning"}
+                                       << QStringLiteral("«l\\tf.html»\n«lf.kvz»\n");
   }
   void lfFilesBringAWarning() {
+    QFETCH(std::string, source);
     QFETCH(QString, line);
     QFETCH(QStringList, boxes);
     QFETCH(QString, names);
-    WriteBytes("lf.html", "<p>\n</p>\n");
+    WriteBytes(source, "<p>\n</p>\n");
     WriteBytes("lf.kvz", "A\n#\nB\n");
     WriteSettings("lf.kvz", "#");
     BoxWatcher watcher;
-    FillFields("lf.html", line, "out");
+    FillFields("", line, "out");
+    Form1->Edit1->SetText(source);  // a tab typed would move the focus
     QTest::mouseClick(Widget(Form1->Button1), Qt::LeftButton);
     QTRY_COMPARE(watcher.Texts().size(), boxes.size());
     const QString warning = watcher.Texts().constLast();
