@@ -31,23 +31,34 @@ namespace {
 TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
   struct Kind {
     const char* name;
-    void (*make)(const std::string& path);
+    bool (*make)(const std::string& path);  // false: this kind cannot be made here
   };
   const Kind kinds[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+      // The device of /dev/zero, never /dev/zero itself where the test could replace it:
+      // a save that wrongly renames its new file over the one named would replace the
+      // system's device when the tests run as root. So a node of the test's own, where it
+      // may make one (as root); a user who may not can replace nothing in /dev either,
+      // and gets a link to /dev/zero.
       {"endless device",
-       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+       [](const std::string& path) {
+         if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) return true;
+         if (geteuid() == 0) return false;
+         std::filesystem::create_symlink("/dev/zero", path);
+         return true;
+       }},
       {"socket",
        [](const std::string& path) {
          int fd = socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
-         ASSERT_LT(path.size(), sizeof address.sun_path);
+         if (path.size() >= sizeof address.sun_path) return false;
          path.copy(address.sun_path, path.size());
-         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
          close(fd);
+         return bound;
        }},
-      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"folder", [](const std::string& path) { return std::filesystem::create_directory(path); }},
   };
   struct Role {
     const char* name;
@@ -78,7 +89,12 @@ TEST_F(RunTest, FilesThatAreNotRegularFilesAreRefusedWhereverTheyAreNamed) {
       WriteBytes("tpl.kvz", "X\r\n#\r\n");
       std::string path = role.settings ? startDir_ + "/setup.ini" : work_ + "/" + role.file;
       std::filesystem::remove(path);
-      kind.make(path);
+      if (!kind.make(path)) {
+        // Only the device may be impossible to make (as root without the right to make
+        // nodes); any other kind not made is a fault of the test's folder.
+        EXPECT_STREQ(kind.name, "endless device") << "could not be made: " << path;
+        continue;
+      }
       alarm(10);  // a blocked open ends the test instead of hanging it
       std::string box = role.action();
       alarm(0);
