@@ -265,10 +265,13 @@ class LongRunTest : public QObject {
   // window is closed, so that it cannot end first, however fast its pages are.
   void closingStopsTheRunAndEndsTheProgram() {
     static std::atomic<bool> held, closed;
+    static std::thread::id windows;
     held = false;
     closed = false;
+    windows = std::this_thread::get_id();
+    // Only the run's own thread is held: the windows' thread must go on to close.
     platform::sys::SetFaultHook([](platform::sys::Call) {
-      if (!closed.load() && Exists(PageName(3))) {
+      if (std::this_thread::get_id() != windows && !closed.load() && Exists(PageName(3))) {
         held = true;
         while (!closed.load()) std::this_thread::yield();
       }
