@@ -42,10 +42,8 @@ using namespace std::string_literals;
 const std::size_t kBufferSizes[] = {1, 2, 3, 5, TextFile::kDefaultBufferSize};
 
 // Reads the whole file the way the program does: NextLine until AtFileEnd.
-std::vector<std::string> ReadLines(const std::string& path, std::size_t bufferSize,
-                                   LineEnds lineEnds = LineEnds::Cr) {
-  TextFile file(bufferSize);
-  file.SetLineEnds(lineEnds);
+// The lines of PATH read through FILE, bound to it and opened (and left open).
+std::vector<std::string> LinesThrough(TextFile& file, const std::string& path) {
   file.Bind(path);
   file.OpenForRead();
   std::vector<std::string> lines;
@@ -54,6 +52,14 @@ std::vector<std::string> ReadLines(const std::string& path, std::size_t bufferSi
     file.NextLine(line);
     lines.push_back(line);
   }
+  return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& path, std::size_t bufferSize,
+                                   LineEnds lineEnds = LineEnds::Cr) {
+  TextFile file(bufferSize);
+  file.SetLineEnds(lineEnds);
+  std::vector<std::string> lines = LinesThrough(file, path);
   file.CloseText();
   return lines;
 }
@@ -370,17 +376,7 @@ TEST(TextFileRead, EachOpenStartsWithNoEndByteMetAndNoStop) {
     TextFile file(2);
     file.ReadWholeFiles(most);
     file.StopReadsWhen(&stop);
-    auto read = [&file](const std::string& name) {
-      file.Bind(name);
-      file.OpenForRead();
-      std::vector<std::string> lines;
-      std::string line;
-      while (!file.AtFileEnd()) {
-        file.NextLine(line);
-        lines.push_back(line);
-      }
-      return lines;
-    };
+    auto read = [&file](const std::string& name) { return LinesThrough(file, name); };
     EXPECT_EQ(read(dir.File("ended")), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(file.MetEndOfFileByte());
     EXPECT_EQ(read(dir.File("plain")), plain);
