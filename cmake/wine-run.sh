@@ -39,9 +39,10 @@ if [ -n "${TAMBLET_WINE_LOG:-}" ]; then
   WINEDEBUG=$WINEDEBUG,err+all "$wine" "$@" >"$out" 2>"$err"
   rc=$?
   cat "$out"
-  # Wine's lines begin with the thread's number (and the process's, with +pid) and their
-  # class; the program's bytes are passed on untouched when Wine wrote none.
-  ours='^([0-9a-f]{4,}:)+(err|fixme|warn|trace):'
+  # Wine's lines begin with the thread's number (and the process's, with +pid; neither
+  # before the first thread is made), then their class, channel and function; the
+  # program's bytes are passed on untouched when Wine wrote none.
+  ours='^([0-9a-f]{4,}:)*(err|fixme|warn|trace):[a-z0-9_]+:[A-Za-z0-9_]+ '
   if grep -aqE "$ours" "$err"; then
     grep -aE "$ours" "$err" >>"$TAMBLET_WINE_LOG"
     grep -avE "$ours" "$err" >&2
