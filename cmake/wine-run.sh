@@ -10,6 +10,7 @@
 # background services inherit the program's output, so it goes through files, not pipes:
 # a pipe would stay open until they quit.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/wine_layout.sh"
 if [ -z "${WINEPREFIX:-}" ]; then
   dir=$PWD
   while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done

@@ -7,6 +7,7 @@
 # a window manager, as on a desktop (without one Wine waits 2 s for every window it
 # hides or destroys to be withdrawn).
 set -euo pipefail
+source "$(dirname "$0")/../tests/support/wine_layout.sh"
 build=$(cd "$1" && pwd)
 jobs=${2:-2}
 export WINEPREFIX=$build/wine-prefix

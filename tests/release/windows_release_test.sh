@@ -7,6 +7,7 @@
 # Usage: windows_release_test.sh BUILD_WINDOWS_FOLDER [CASE...]  (all cases when none is
 # named; the release must be built: make windows-release)
 set -uo pipefail
+source "$(dirname "$0")/../support/wine_layout.sh"
 build=$(cd "$1" && pwd)
 shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
