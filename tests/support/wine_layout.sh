@@ -1,4 +1,4 @@
-# Sourced first thing by every script that starts Wine: runs the script again with the
+# Sourced first thing by every test script that starts Wine: runs the script again with the
 # address space laid out the same on every start (setarch -R), unless it already is;
 # every program it starts, Wine's among them, inherits that.
 # Wine maps a page of its own at the fixed address 0x7ffe0000. Debian's Wine has no

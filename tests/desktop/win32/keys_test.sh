@@ -7,6 +7,7 @@
 # and the locale as scripts/test_windows.sh sets them; TAMBLET_MAKE_SHORTCUT and
 # TAMBLET_PROBE name the helper programs, as CTest sets them)
 set -uo pipefail
+source "$(dirname "$0")/../../support/wine_layout.sh"
 exe=$(realpath "$1")
 shift
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -9,6 +9,7 @@
 # Usage: long_run_test.sh TAMBLET_EXE PROBE_EXE [CASE...]   (all cases when none is named;
 # WINEPREFIX and the locale as scripts/test_windows.sh sets them)
 set -uo pipefail
+source "$(dirname "$0")/../../support/wine_layout.sh"
 exe=$(realpath "$1")
 probe_exe=$(realpath "$2")
 shift 2
