@@ -189,7 +189,7 @@ case_settings_window_from_alt_and_mnemonics() {
 click_in() {
   local window place tries
   window=$(xdotool search --name "^$1\$" | head -1)
-  # Each try starts the probe under Wine: forty take many seconds.
+  # Each try starts the probe under Wine, which paces the tries: forty take many seconds.
   for tries in $(seq 40); do
     place=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
     [ "$("$wine" "$TAMBLET_PROBE" place "$1" 2>/dev/null | tr -d '\r')" = "$place" ] && break
@@ -197,7 +197,6 @@ click_in() {
     if [ "$tries" = 40 ]; then
       fail "Wine has '$1' at $("$wine" "$TAMBLET_PROBE" place "$1" 2>&1 | tr -d '\r'), X at $place"
     fi
-    sleep 0.05
   done
   xdotool mousemove --window "$window" "$2" "$3" click 1
   sleep "$key_pause"
